@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+
+#include "game/back.h"
+#include "game/player.h"
+
+// The timer's fields from a count of play frames, at 60 frames a second.
+struct PlayTime {
+    int minutes, seconds, milliseconds;
+};
+PlayTime splitPlayTime(int frames);
+// The timer exactly as the scene draws it: "TIME mm:ss:mmm".
+std::array<char, 32> timerText(int frames);
+
+// The game's one scene: title, play, the two endings and back to the title.
+class SceneMain {
+public:
+    static constexpr int TITLE = 0;
+    static constexpr int PLAY = 1;
+    static constexpr int GAMEOVER_DELAY = 4;
+    static constexpr int GAMEOVER = 5;
+    static constexpr int CLEAR_DELAY = 6;
+    static constexpr int CLEAR = 7;
+    static constexpr int END_DELAY = 30;
+
+    // Creates the ship, the background and then the five pools.
+    SceneMain();
+    virtual ~SceneMain() = default;
+    SceneMain(const SceneMain&) = delete;
+    SceneMain& operator=(const SceneMain&) = delete;
+
+    virtual void start();
+    virtual void move();
+    virtual void movePlay();
+    virtual void draw();
+
+    Player player;
+    Back back;
+    int state = TITLE;
+    int counter = 0;
+    int playTime = 0;
+
+private:
+    void testContacts();
+};

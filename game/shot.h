@@ -1,0 +1,19 @@
+#pragma once
+
+#include "token/token.h"
+
+// The "#" mirror placed in front of the ship. It never moves; the scene
+// turns every bullet that touches it into a reflection.
+class Shot : public Token {
+public:
+    virtual void spawn(float x, float y);
+    virtual void kill();
+    virtual void update();
+    virtual void draw();
+
+    int life = 0;
+};
+
+inline constexpr int SHOT_LIFE = 60;
+
+Shot* addShot(float x, float y);

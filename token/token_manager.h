@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+// A fixed pool of one token class. Members are built once, keep their index
+// for the whole run and are never freed: a member is free while its `alive`
+// is false.
+template <class T>
+class TokenManager {
+public:
+    explicit TokenManager(int n) : count(n), members(std::make_unique<T[]>(n)) {}
+    virtual ~TokenManager() = default;
+    TokenManager(const TokenManager&) = delete;
+    TokenManager& operator=(const TokenManager&) = delete;
+
+    // The free member with the lowest index, or null when all are in play.
+    virtual T* getInstance() {
+        for (T& member : getArray()) {
+            if (!member.alive) return &member;
+        }
+        return nullptr;
+    }
+
+    virtual std::span<T> getArray() { return {members.get(), static_cast<size_t>(count)}; }
+
+    // `alive` is tested as each member is reached: a member spawned further
+    // on during the walk is updated in the same pass, one killed before it
+    // is reached is skipped.
+    virtual void updateAll() {
+        for (int i = 0; i < count; i++) {
+            if (members[i].alive) members[i].update();
+        }
+    }
+
+    virtual void drawAll() {
+        for (int i = 0; i < count; i++) {
+            if (members[i].alive) members[i].draw();
+        }
+    }
+
+    // No kill: leaving play this way makes no sound and no effect.
+    virtual void clearAll() {
+        for (int i = 0; i < count; i++) members[i].alive = false;
+    }
+
+private:
+    int count;
+    std::unique_ptr<T[]> members;
+};
