@@ -1,0 +1,117 @@
+#include "framework/input.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/error.h"
+#include "framework/platform.h"
+
+namespace {
+
+struct StickSnapshot {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+bool currentKeys[INPUT_KEY_COUNT];
+bool previousKeys[INPUT_KEY_COUNT];
+uint8_t currentMouse = 0;
+uint8_t previousMouse = 0;
+bool joystickOpen = false;
+int buttonCount = 0;
+std::vector<bool> currentButtons;
+std::vector<bool> previousButtons;
+StickSnapshot currentStick;
+StickSnapshot previousStick;
+
+bool stickTest(const StickSnapshot& stick, int direction) {
+    switch (direction) {
+        case JOY_UP:
+            return stick.y < -JOY_AXIS_THRESHOLD;
+        case JOY_DOWN:
+            return stick.y > JOY_AXIS_THRESHOLD;
+        case JOY_RIGHT:
+            return stick.x > JOY_AXIS_THRESHOLD;
+        case JOY_LEFT:
+            return stick.x < -JOY_AXIS_THRESHOLD;
+        default:
+            return false;
+    }
+}
+
+bool validKey(int key) { return key >= 0 && key < INPUT_KEY_COUNT; }
+
+}  // namespace
+
+void Vesk_openJoystick() {
+    const VeskPlatform& platform = Vesk_platform();
+    if (platform.numJoysticks() < 1) {
+        joystickOpen = false;
+        buttonCount = 0;
+        return;
+    }
+    if (!platform.openJoystick()) throw VeskError(Vesk_platformError());
+    joystickOpen = true;
+    buttonCount = platform.joystickButtonCount();
+    // Sized once here; sampling never allocates.
+    currentButtons.assign(buttonCount, false);
+    previousButtons.assign(buttonCount, false);
+}
+
+void Vesk_closeJoystick() {
+    if (joystickOpen) Vesk_platform().closeJoystick();
+    joystickOpen = false;
+}
+
+void Vesk_sampleInput() {
+    const VeskPlatform& platform = Vesk_platform();
+
+    previousMouse = currentMouse;
+    currentMouse = platform.getMouseButtons();
+
+    std::copy(std::begin(currentKeys), std::end(currentKeys), std::begin(previousKeys));
+    int count = 0;
+    const uint8_t* state = platform.getKeyState(&count);
+    for (int key = 0; key < INPUT_KEY_COUNT; ++key) {
+        currentKeys[key] = key < count && state[key] == 1;
+    }
+
+    platform.joystickUpdate();
+    for (int button = 0; button < buttonCount; ++button) {
+        previousButtons[button] = currentButtons[button];
+        currentButtons[button] = platform.joystickButton(button) == 1;
+    }
+
+    previousStick = currentStick;
+    currentStick.x = platform.joystickAxis(0);
+    currentStick.y = platform.joystickAxis(1);
+}
+
+bool Vesk_isKeyHeld(int key) { return validKey(key) && currentKeys[key]; }
+
+bool Vesk_isKeyPushed(int key) { return validKey(key) && currentKeys[key] && !previousKeys[key]; }
+
+uint8_t Vesk_getMousePushed() { return currentMouse & static_cast<uint8_t>(~previousMouse); }
+
+bool Vesk_isJoyDirHeld(int direction) { return joystickOpen && stickTest(currentStick, direction); }
+
+bool Vesk_isJoyDirPushed(int direction) {
+    return joystickOpen && stickTest(currentStick, direction) &&
+           !stickTest(previousStick, direction);
+}
+
+bool Vesk_isJoyButtonPushed(int button) {
+    if (!joystickOpen || button < 0 || button >= buttonCount) return false;
+    return currentButtons[button] && !previousButtons[button];
+}
+
+void Vesk_resetInput() {
+    std::fill(std::begin(currentKeys), std::end(currentKeys), false);
+    std::fill(std::begin(previousKeys), std::end(previousKeys), false);
+    currentMouse = previousMouse = 0;
+    joystickOpen = false;
+    buttonCount = 0;
+    currentButtons.clear();
+    previousButtons.clear();
+    currentStick = previousStick = StickSnapshot{};
+}

@@ -1,0 +1,57 @@
+#include "tests/support/fake_platform.h"
+
+#include <algorithm>
+
+#include "framework/input.h"
+#include "framework/platform.h"
+
+namespace {
+
+FakePlatformState state;
+
+uint32_t fakeGetTicks() { return state.ticks; }
+void fakeDelay(uint32_t ms) {
+    state.delays.push_back(ms);
+    state.ticks += state.ticksPerDelay;
+}
+bool fakePollQuitEvents() {
+    bool quit = state.quitEvent;
+    state.quitEvent = false;
+    return quit;
+}
+const uint8_t* fakeGetKeyState(int* count) {
+    *count = 323;
+    return state.keys;
+}
+uint8_t fakeGetMouseButtons() { return state.mouseButtons; }
+int fakeNumJoysticks() { return state.joystickPresent ? 1 : 0; }
+bool fakeOpenJoystick() { return !state.joystickOpenFails; }
+int fakeJoystickButtonCount() { return state.buttonCount; }
+void fakeJoystickUpdate() {}
+uint8_t fakeJoystickButton(int button) { return state.buttons[button]; }
+int16_t fakeJoystickAxis(int axis) { return state.axes[axis]; }
+void fakeCloseJoystick() {}
+
+}  // namespace
+
+FakePlatformState& fakePlatform() { return state; }
+
+void installFakePlatform() {
+    state = FakePlatformState{};
+    Vesk_setPlatform(VeskPlatform{fakeGetTicks, fakeDelay, fakePollQuitEvents, fakeGetKeyState,
+                                  fakeGetMouseButtons, fakeNumJoysticks, fakeOpenJoystick,
+                                  fakeJoystickButtonCount, fakeJoystickUpdate, fakeJoystickButton,
+                                  fakeJoystickAxis, fakeCloseJoystick});
+    Vesk_resetInput();
+}
+
+void restoreSdlPlatform() {
+    Vesk_setPlatform(Vesk_sdlPlatform());
+    Vesk_resetInput();
+}
+
+void sampleWithKeys(std::initializer_list<int> keysDown) {
+    std::fill(std::begin(state.keys), std::end(state.keys), 0);
+    for (int key : keysDown) state.keys[key] = 1;
+    Vesk_sampleInput();
+}
