@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// The real game binary started in its own working directory, driven with
+// real key presses through xdotool on the test's X display.
+class GameProcess {
+public:
+    // Makes a scratch directory whose resource/ links each file of the
+    // repository's resources except those named in leaveOut.
+    explicit GameProcess(const std::string& leaveOut = "");
+    ~GameProcess();
+
+    void start();
+    // Waits for the window titled "MossFalcon@"; false when none came.
+    bool waitForWindow(int seconds);
+    void press(const std::string& key);
+    // Waits for the process to end; the exit status, or -1 on a signal or timeout.
+    int waitForExit(int seconds);
+    bool running();
+
+    std::string file(const std::string& name) const;
+    std::string output() const;
+
+private:
+    std::string directory;
+    std::string windowId;
+    pid_t pid = -1;
+};
+
+std::string readWholeFile(const std::string& path);
