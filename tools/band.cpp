@@ -75,8 +75,8 @@ void thud(std::vector<double>& out, size_t begin, double from, double to, double
 }
 
 // Filtered noise bursts: snare, hats and crash.
-void hiss(std::vector<double>& out, size_t begin, synth::Noise& noise, double cutoff,
-          double length, double level) {
+void hiss(std::vector<double>& out, size_t begin, synth::Noise& noise, double cutoff, double length,
+          double level) {
     synth::OnePole filter;
     const size_t end = std::min(out.size(), begin + size_t(length * kRate));
     for (size_t i = begin; i < end; ++i) {
@@ -98,26 +98,39 @@ void drum(std::vector<double>& out, size_t at, char kind, synth::Noise& noise) {
             hiss(out, at, noise, 900.0, 0.22, 0.42);
             thud(out, at, 240.0, 180.0, 0.02, 0.09, 0.25);
             break;
-        case 'h': hiss(out, at, noise, 7000.0, 0.055, 0.16); break;
-        case 'o': hiss(out, at, noise, 6000.0, 0.32, 0.13); break;
-        case 't': thud(out, at, 190.0, 95.0, 0.06, 0.35, 0.45); break;
-        case 'T': thud(out, at, 290.0, 150.0, 0.06, 0.3, 0.42); break;
-        default: throw std::runtime_error(std::string("unknown drum letter ") + kind);
+        case 'h':
+            hiss(out, at, noise, 7000.0, 0.055, 0.16);
+            break;
+        case 'o':
+            hiss(out, at, noise, 6000.0, 0.32, 0.13);
+            break;
+        case 't':
+            thud(out, at, 190.0, 95.0, 0.06, 0.35, 0.45);
+            break;
+        case 'T':
+            thud(out, at, 290.0, 150.0, 0.06, 0.3, 0.42);
+            break;
+        default:
+            throw std::runtime_error(std::string("unknown drum letter ") + kind);
     }
 }
 
 // A dotted-eighth echo on the melody gives the dry chip voices some room.
 void echo(std::vector<double>& line, size_t delay, double feedback, double wet) {
     std::vector<double> tail(line.size(), 0.0);
-    for (size_t i = delay; i < line.size(); ++i) tail[i] = line[i - delay] + feedback * tail[i - delay];
+    for (size_t i = delay; i < line.size(); ++i)
+        tail[i] = line[i - delay] + feedback * tail[i - delay];
     for (size_t i = 0; i < line.size(); ++i) line[i] += wet * tail[i];
 }
 
 }  // namespace
 
-std::vector<double> perform(const score::Song& song, const Arrangement& arrangement, double seconds) {
+std::vector<double> perform(const score::Song& song, const Arrangement& arrangement,
+                            double seconds) {
     const double stepSeconds = 60.0 / song.bpm / 4.0;
-    const auto sampleAt = [&](int64_t step) { return size_t(std::llround(double(step) * stepSeconds * kRate)); };
+    const auto sampleAt = [&](int64_t step) {
+        return size_t(std::llround(double(step) * stepSeconds * kRate));
+    };
     size_t total = sampleAt(arrangement.steps);
     if (seconds > 0.0) total = std::min(total, size_t(seconds * kRate));
 
@@ -135,11 +148,20 @@ std::vector<double> perform(const score::Song& song, const Arrangement& arrangem
         const size_t gate = std::max(begin + 1, sampleAt(note.start + note.length) - gap);
         const Span span{begin, gate, std::min(total, gate + size_t(0.04 * kRate))};
         switch (note.voice) {
-            case Voice::Lead: lead(melody, span, note.pitch, song.leadDuty); break;
-            case Voice::Counter: counter(band, span, note.pitch); break;
-            case Voice::Arp: arp(band, span, note.pitch); break;
-            case Voice::Bass: bass(band, span, note.pitch); break;
-            case Voice::Drum: break;
+            case Voice::Lead:
+                lead(melody, span, note.pitch, song.leadDuty);
+                break;
+            case Voice::Counter:
+                counter(band, span, note.pitch);
+                break;
+            case Voice::Arp:
+                arp(band, span, note.pitch);
+                break;
+            case Voice::Bass:
+                bass(band, span, note.pitch);
+                break;
+            case Voice::Drum:
+                break;
         }
     }
     echo(melody, size_t(std::llround(3.0 * stepSeconds * kRate)), 0.3, 0.28);

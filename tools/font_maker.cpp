@@ -40,7 +40,8 @@ std::vector<Glyph> parseTable(std::string_view table) {
             bandStart = glyphs.size();
             for (const auto& name : names) {
                 const size_t index = glyphs.size();
-                if (name.size() != 1 || index >= kGlyphOrder.size() || kGlyphOrder[index] != name[0])
+                if (name.size() != 1 || index >= kGlyphOrder.size() ||
+                    kGlyphOrder[index] != name[0])
                     throw std::runtime_error("glyph table out of order at '" + name + "'");
                 glyphs.emplace_back();
             }
@@ -50,7 +51,8 @@ std::vector<Glyph> parseTable(std::string_view table) {
         if (parts.size() != names.size())
             throw std::runtime_error("band row has wrong glyph count: " + line);
         for (size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i].size() != kCellSize || parts[i].find_first_not_of(".#") != std::string::npos)
+            if (parts[i].size() != kCellSize ||
+                parts[i].find_first_not_of(".#") != std::string::npos)
                 throw std::runtime_error("bad row for '" + names[i] + "': " + parts[i]);
             glyphs[bandStart + i].push_back(parts[i]);
         }

@@ -72,7 +72,8 @@ media::Picture parseArt(std::string_view art) {
             throw std::runtime_error("icon rows must be 32 letters, 32 rows: " + line);
         for (int x = 0; x < kSize; ++x) {
             const auto colour = kPalette.find(line[size_t(x)]);
-            if (colour == kPalette.end()) throw std::runtime_error("unknown icon letter in " + line);
+            if (colour == kPalette.end())
+                throw std::runtime_error("unknown icon letter in " + line);
             picture.at(x, y) = colour->second;
         }
         ++y;

@@ -32,9 +32,11 @@ int main(int argc, char** argv) try {
             peak = std::max(peak, std::abs(s));
             power += s * s;
         }
-        const double rmsDb = 10.0 * std::log10(power / double(samples.size())) - 20.0 * std::log10(peak);
+        const double rmsDb =
+            10.0 * std::log10(power / double(samples.size())) - 20.0 * std::log10(peak);
         std::printf("%s: %lld bars, %.1f s, raw peak %.2f, rms %.1f dB below peak\n",
-                    std::string(song.file).c_str(), (long long)(arrangement.steps / score::kStepsPerBar),
+                    std::string(song.file).c_str(),
+                    (long long)(arrangement.steps / score::kStepsPerBar),
                     double(samples.size()) / media::kSampleRate, peak, -rmsDb);
         // A little more headroom than the effects: the encoder's ripples
         // can push decoded peaks above the source's.

@@ -3,6 +3,9 @@
 
 #include "score.h"
 
+// The tables are laid out by hand, beat by beat.
+// clang-format off
+
 namespace {
 
 // The breakdown's low second voice, shared by both of its phrases.
@@ -89,3 +92,4 @@ score::Song score::bossSong() {
         )",
     };
 }
+// clang-format on

@@ -3,6 +3,9 @@
 
 #include "score.h"
 
+// The tables are laid out by hand, beat by beat.
+// clang-format off
+
 score::Song score::middleSong() {
     return {
         "bgm2", 140.0, 0.125,
@@ -79,3 +82,4 @@ score::Song score::middleSong() {
         )",
     };
 }
+// clang-format on

@@ -3,6 +3,9 @@
 
 #include "score.h"
 
+// The tables are laid out by hand, beat by beat.
+// clang-format off
+
 score::Song score::openingSong() {
     return {
         "bgm1", 150.0, 0.25,
@@ -100,3 +103,4 @@ score::Song score::openingSong() {
         )",
     };
 }
+// clang-format on

@@ -33,8 +33,10 @@ std::vector<std::vector<std::string>> bars(std::string_view text, bool letters,
         const size_t bar = std::min(text.find('|', from), text.size());
         std::vector<std::string> tokens;
         for (const auto& w : words(text.substr(from, bar - from))) {
-            if (!letters) tokens.push_back(w);
-            else for (char c : w) tokens.emplace_back(1, c);
+            if (!letters)
+                tokens.push_back(w);
+            else
+                for (char c : w) tokens.emplace_back(1, c);
         }
         if (int(tokens.size()) != kStepsPerBar)
             throw error(where, "bar " + std::to_string(out.size() + 1) + " has " +
@@ -49,7 +51,8 @@ int pitchClass(std::string_view name, size_t& used) {
     static const std::map<char, int> naturals = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
                                                  {'G', 7}, {'A', 9}, {'B', 11}};
     const auto found = name.empty() ? naturals.end() : naturals.find(name[0]);
-    if (found == naturals.end()) throw std::runtime_error("bad note name '" + std::string(name) + "'");
+    if (found == naturals.end())
+        throw std::runtime_error("bad note name '" + std::string(name) + "'");
     used = 1;
     int pc = found->second;
     if (name.size() > 1 && (name[1] == '#' || name[1] == 'b')) {
@@ -74,7 +77,8 @@ Chord parseChord(std::string_view name) {
     size_t used = 0;
     const int root = pitchClass(name, used);
     const auto quality = qualities.find(name.substr(used));
-    if (quality == qualities.end()) throw std::runtime_error("unknown chord '" + std::string(name) + "'");
+    if (quality == qualities.end())
+        throw std::runtime_error("unknown chord '" + std::string(name) + "'");
     return {root, quality->second};
 }
 
@@ -160,26 +164,35 @@ Arrangement arrange(const score::Song& song) {
         const auto melody = [&](std::string_view line, Voice voice, const char* what) {
             if (line.empty()) return;
             const auto lineBars = bars(line, false, where + " " + what);
-            if (lineBars.size() != barCount) throw error(where, std::string(what) + " bar count differs from chords");
+            if (lineBars.size() != barCount)
+                throw error(where, std::string(what) + " bar count differs from chords");
             lay(out.notes, voice, out.steps, lineBars,
                 [&](const std::string& t, size_t, int) { return notePitch(t) + transpose; });
         };
         melody(phrase->lead, Voice::Lead, "lead");
         melody(phrase->counter, Voice::Counter, "counter");
 
-        lay(out.notes, Voice::Bass, out.steps, cycle(groove->bass, barCount, {}, where + " bass"),
-            [&](const std::string& t, size_t b, int s) {
-                const Chord& c = chordAt(b, s);
-                const int root = place(c.root, 38);  // D2 up to C#3
-                switch (t[0]) {
-                    case 'R': return root;
-                    case 'T': return root + c.tones.at(1);
-                    case 'F': return root + 7;
-                    case 'O': return root + 12;
-                    case 'L': return root - 5;
-                }
-                throw error(where, "unknown bass letter " + t);
-            });
+        if (!groove->bass.empty()) {
+            lay(out.notes, Voice::Bass, out.steps,
+                cycle(groove->bass, barCount, {}, where + " bass"),
+                [&](const std::string& t, size_t b, int s) {
+                    const Chord& c = chordAt(b, s);
+                    const int root = place(c.root, 38);  // D2 up to C#3
+                    switch (t[0]) {
+                        case 'R':
+                            return root;
+                        case 'T':
+                            return root + c.tones.at(1);
+                        case 'F':
+                            return root + 7;
+                        case 'O':
+                            return root + 12;
+                        case 'L':
+                            return root - 5;
+                    }
+                    throw error(where, "unknown bass letter " + t);
+                });
+        }
         if (phrase->counter.empty() && !groove->arp.empty()) {
             lay(out.notes, Voice::Arp, out.steps, cycle(groove->arp, barCount, {}, where + " arp"),
                 [&](const std::string& t, size_t b, int s) {
@@ -190,12 +203,18 @@ Arrangement arrange(const score::Song& song) {
                     return place(c.root, 57) + c.tones[size_t(index % n)] + 12 * (index / n);
                 });
         }
-        for (const auto& [line, last] : {std::pair{groove->drums, groove->fill}, std::pair{groove->hats, std::string_view{}}}) {
+        for (const auto& [line, last] : {std::pair{groove->drums, groove->fill},
+                                         std::pair{groove->hats, std::string_view{}}}) {
+            if (line.empty()) continue;
             const auto drumBars = cycle(line, barCount, last, where + " drums");
             for (size_t b = 0; b < drumBars.size(); ++b)
                 for (int s = 0; s < kStepsPerBar; ++s)
-                    if (const char d = drumBars[b][size_t(s)][0]; d != '.' && d != '-')
-                        out.notes.push_back({Voice::Drum, out.steps + int64_t(b) * kStepsPerBar + s, 1, 0, d});
+                    if (const char d = drumBars[b][size_t(s)][0]; d != '.' && d != '-') {
+                        if (std::string_view("kcstTho").find(d) == std::string_view::npos)
+                            throw error(where, std::string("unknown drum letter ") + d);
+                        out.notes.push_back(
+                            {Voice::Drum, out.steps + int64_t(b) * kStepsPerBar + s, 1, 0, d});
+                    }
         }
         out.steps += int64_t(barCount) * kStepsPerBar;
     }

@@ -56,7 +56,8 @@ std::vector<double> damage() {
         const double grit = rumble.next(sweep(t, 6000.0, 250.0, 0.9), kRate);
         const double dark = rumbleFilter.lowPass(grit, sweep(t, 4000.0, 180.0, 0.9), kRate);
         const double body = dark * std::min(1.0, t / 0.004) * synth::decay(t, 0.95);
-        const double snap = crackFilter.highPass(crack.white(), 1500.0, kRate) * synth::decay(t, 0.05);
+        const double snap =
+            crackFilter.highPass(crack.white(), 1500.0, kRate) * synth::decay(t, 0.05);
         // Driving the sum into tanh thickens it the way an overloaded speaker would.
         return std::tanh(1.8 * (0.9 * thump + 1.1 * body + 0.5 * snap));
     });
@@ -67,8 +68,10 @@ std::vector<double> destroy() {
     synth::SteppedNoise crackle(0x5eed0003);
     synth::Pulse tone;
     return render(0.4, [&](double t) {
-        const double noise = crackle.next(sweep(t, 12000.0, 1500.0, 0.4), kRate) * synth::decay(t, 0.38);
-        const double pitch = tone.next(sweep(t, 900.0, 110.0, 0.18), 0.5, kRate) * synth::decay(t, 0.16);
+        const double noise =
+            crackle.next(sweep(t, 12000.0, 1500.0, 0.4), kRate) * synth::decay(t, 0.38);
+        const double pitch =
+            tone.next(sweep(t, 900.0, 110.0, 0.18), 0.5, kRate) * synth::decay(t, 0.16);
         return std::min(1.0, t / 0.001) * (0.8 * noise + 0.45 * pitch);
     });
 }
