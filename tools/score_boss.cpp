@@ -34,7 +34,7 @@ score::Song score::bossSong() {
                 G5  -  -  -    -   -  F5 -    -   -  D5 -    B4  -  D5  -)"},
             {"A2", "Cm Ab Db G", R"(
                 C6  -  -  -    G5  -  -  -    Eb6 -  D6 -    C6  -  G5  - |
-                Eb6 -  -  -    F6  -  Eb6 -   D6  -  C6 -    Ab5 -  -   - |
+                Eb6 -  -  -    F6  -  Eb6 -   C6  -  Bb5 -   Ab5 -  -   - |
                 Db6 -  -  -    Ab5 -  F5 -    Db5 -  F5 -    Ab5 -  Db6 - |
                 B5  -  -  -    -   -  -  -    D6  -  -  -    F6  -  -   -)"},
             {"B1", "Fm Cm Fm G", R"(
