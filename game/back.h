@@ -5,11 +5,12 @@
 class Back {
 public:
     Back();
-    virtual ~Back() = default;
 
     virtual void reset();
     virtual void move();
     virtual void draw();
+    // Last, so that the operations above keep the first slots.
+    virtual ~Back() = default;
 
     // How far the band is still closed: 120 closed, 0 open.
     int cover = 0;

@@ -10,6 +10,10 @@
 #include "game/level.h"
 #include "game/pools.h"
 
+// A macro, not a variable, so that the compiler checks it against the
+// arguments in both places it is used.
+#define TIMER_FORMAT "TIME %02d:%02d:%03d"
+
 namespace {
 
 // Built once, so that drawing and music changes make no string during play.
@@ -40,7 +44,7 @@ PlayTime splitPlayTime(int frames) {
 std::array<char, 32> timerText(int frames) {
     const PlayTime time = splitPlayTime(frames);
     std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "TIME %02d:%02d:%03d", time.minutes, time.seconds,
+    std::snprintf(text.data(), text.size(), TIMER_FORMAT, time.minutes, time.seconds,
                   time.milliseconds);
     return text;
 }
@@ -179,6 +183,8 @@ void SceneMain::draw() {
             unknownState("SceneMain::draw", state);
     }
     Vesk_setBlendMode(BLEND_ALPHA);
-    Vesk_drawText(320, 100, 4.0f, 255, 255, 255, 255, "%s", timerText(playTime).data());
+    const PlayTime time = splitPlayTime(playTime);
+    Vesk_drawText(320, 100, 4.0f, 255, 255, 255, 255, TIMER_FORMAT, time.minutes, time.seconds,
+                  time.milliseconds);
     Level::draw();
 }

@@ -26,7 +26,6 @@ public:
 
     // Creates the ship, the background and then the five pools.
     SceneMain();
-    virtual ~SceneMain() = default;
     SceneMain(const SceneMain&) = delete;
     SceneMain& operator=(const SceneMain&) = delete;
 
@@ -34,6 +33,8 @@ public:
     virtual void move();
     virtual void movePlay();
     virtual void draw();
+    // Last, so that the operations above keep the first slots.
+    virtual ~SceneMain() = default;
 
     Player player;
     Back back;

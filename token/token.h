@@ -6,13 +6,14 @@
 class Token {
 public:
     Token() = default;
-    virtual ~Token() = default;
 
     virtual void init(float x, float y, float halfW, float halfH, float vx, float vy, float ax,
                       float ay);
     virtual void move();
     virtual bool overlaps(const Token& other) const;
     virtual bool isOutOfField() const;
+    // Last, so that the operations above keep the first slots.
+    virtual ~Token() = default;
 
     float x = 0, y = 0;
     float vx = 0, vy = 0;

@@ -10,7 +10,6 @@ template <class T>
 class TokenManager {
 public:
     explicit TokenManager(int n) : count(n), members(std::make_unique<T[]>(n)) {}
-    virtual ~TokenManager() = default;
     TokenManager(const TokenManager&) = delete;
     TokenManager& operator=(const TokenManager&) = delete;
 
@@ -43,6 +42,8 @@ public:
     virtual void clearAll() {
         for (int i = 0; i < count; i++) members[i].alive = false;
     }
+    // Last, so that the operations above keep the first slots.
+    virtual ~TokenManager() = default;
 
 private:
     int count;

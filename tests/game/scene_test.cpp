@@ -80,6 +80,54 @@ TEST_F(SceneTest, PushSpaceBlinksOnATwoSecondCycle) {
     EXPECT_EQ(shown, (std::vector<int>{0, 89, 120, 209}));
 }
 
+int whitePixels(const FrameGrab& grab, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) count += grab.at(x, y) == Rgb{255, 255, 255};
+    }
+    return count;
+}
+
+TEST_F(SceneTest, EachStateShowsItsTextAndTheTimerShowsEverywhere) {
+    scene->back.cover = 0;
+    scene->playTime = 3661;
+    struct Expectation {
+        int state;
+        bool title, gameOver, clear;
+    };
+    for (const Expectation& e : {Expectation{SceneMain::TITLE, true, false, false},
+                                 Expectation{SceneMain::PLAY, false, false, false},
+                                 Expectation{SceneMain::GAMEOVER_DELAY, false, false, false},
+                                 Expectation{SceneMain::GAMEOVER, false, true, false},
+                                 Expectation{SceneMain::CLEAR_DELAY, false, false, false},
+                                 Expectation{SceneMain::CLEAR, false, false, true}}) {
+        scene->state = e.state;
+        Vesk_clear();
+        scene->draw();
+        const FrameGrab grab;
+        EXPECT_EQ(whitePixels(grab, 168, 192, 472, 208) > 0, e.title) << "state " << e.state;
+        // "GAME OVER" is one letter shorter than "GAME CLEAR": its last
+        // column stays clear of the longer text's last letter.
+        EXPECT_EQ(whitePixels(grab, 240, 232, 400, 248) > 0, e.gameOver || e.clear)
+            << "state " << e.state;
+        EXPECT_EQ(whitePixels(grab, 392, 232, 400, 248) > 0, e.clear) << "state " << e.state;
+
+        std::vector<Rgb> timer;
+        for (int y = 84; y < 116; y++) {
+            for (int x = 180; x < 460; x++) timer.push_back(grab.at(x, y));
+        }
+        Vesk_clear();
+        scene->back.draw();
+        Vesk_drawString("TIME 01:01:016", 320, 100, 4, 255, 255, 255, 255);
+        const FrameGrab reference;
+        std::vector<Rgb> expected;
+        for (int y = 84; y < 116; y++) {
+            for (int x = 180; x < 460; x++) expected.push_back(reference.at(x, y));
+        }
+        EXPECT_TRUE(timer == expected) << "state " << e.state;
+    }
+}
+
 TEST_F(SceneTest, FireOnTheTitleStartsPlayWithoutPlacingAShot) {
     frame();
     EXPECT_EQ(scene->back.cover, 108) << "the band opens on the title";
