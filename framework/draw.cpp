@@ -14,8 +14,11 @@
 
 namespace {
 
-std::mt19937 generator(
-    static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+// Seeded once from a clock so that runs differ; the seed is kept so that a
+// recording can name it.
+uint32_t seedInUse =
+    static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+std::mt19937 generator(seedInUse);
 
 void drawQuad(GLenum mode, float w, float h) {
     glBegin(mode);
@@ -171,4 +174,9 @@ int Vesk_randInt(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>(number % static_cast<uint64_t>(diff)));
 }
 
-void Vesk_seedRandom(uint32_t seed) { generator.seed(seed); }
+void Vesk_seedRandom(uint32_t seed) {
+    seedInUse = seed;
+    generator.seed(seed);
+}
+
+uint32_t Vesk_getSeed() { return seedInUse; }

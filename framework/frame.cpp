@@ -14,6 +14,7 @@
 #include "framework/error.h"
 #include "framework/input.h"
 #include "framework/platform.h"
+#include "framework/replay.h"
 #include "framework/sound.h"
 #include "framework/texture.h"
 
@@ -85,6 +86,7 @@ void Vesk_init(const char* caption, int width, int height, bool fullScreen) {
 }
 
 void Vesk_quit() {
+    Vesk_stopRecording();
     fontTexture.reset();
     Vesk_disposeTexture("");
     Vesk_closeJoystick();
@@ -178,6 +180,7 @@ void Vesk_logError(const std::exception& error) {
 int Vesk_getScreenWidth() { return screenWidth; }
 int Vesk_getScreenHeight() { return screenHeight; }
 int Vesk_getFps() { return frameRate; }
+uint32_t Vesk_getTicks() { return Vesk_platform().getTicks(); }
 
 void Vesk_resetPacing() {
     lastTicks = 0;

@@ -20,6 +20,8 @@ void Vesk_logError(const std::exception& error);
 int Vesk_getScreenWidth();
 int Vesk_getScreenHeight();
 int Vesk_getFps();
+// The platform's tick count in milliseconds.
+uint32_t Vesk_getTicks();
 
 // The whole window as packed RGB rows, top row first; the screenshot is made
 // from this, and tests read drawn pixels with it.

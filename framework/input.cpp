@@ -23,6 +23,20 @@ std::vector<bool> currentButtons;
 std::vector<bool> previousButtons;
 StickSnapshot currentStick;
 StickSnapshot previousStick;
+uint32_t sampleCount = 0;
+InputObserver observer = nullptr;
+
+void notifyObserver() {
+    InputSnapshot snapshot;
+    for (int key = 0; key < INPUT_KEY_COUNT; ++key) snapshot.keys[key] = currentKeys[key];
+    snapshot.mouseButtons = currentMouse;
+    snapshot.axis0 = currentStick.x;
+    snapshot.axis1 = currentStick.y;
+    for (int button = 0; button < buttonCount && button < 16; ++button) {
+        if (currentButtons[button]) snapshot.buttons |= static_cast<uint16_t>(1u << button);
+    }
+    observer(sampleCount, snapshot);
+}
 
 bool stickTest(const StickSnapshot& stick, int direction) {
     switch (direction) {
@@ -65,6 +79,8 @@ void Vesk_closeJoystick() {
 
 void Vesk_sampleInput() {
     const VeskPlatform& platform = Vesk_platform();
+    sampleCount += 1;
+    platform.beginSample(sampleCount);
 
     previousMouse = currentMouse;
     currentMouse = platform.getMouseButtons();
@@ -85,7 +101,10 @@ void Vesk_sampleInput() {
     previousStick = currentStick;
     currentStick.x = platform.joystickAxis(0);
     currentStick.y = platform.joystickAxis(1);
+    if (observer) notifyObserver();
 }
+
+void Vesk_setInputObserver(InputObserver newObserver) { observer = newObserver; }
 
 bool Vesk_isKeyHeld(int key) { return validKey(key) && currentKeys[key]; }
 
@@ -114,4 +133,5 @@ void Vesk_resetInput() {
     currentButtons.clear();
     previousButtons.clear();
     currentStick = previousStick = StickSnapshot{};
+    sampleCount = 0;
 }

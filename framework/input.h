@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 // Input snapshots: the current and the previous frame of keys, mouse
@@ -25,6 +26,21 @@ inline constexpr int JOY_UP = 0;
 inline constexpr int JOY_DOWN = 1;
 inline constexpr int JOY_RIGHT = 2;
 inline constexpr int JOY_LEFT = 3;
+
+// The raw input of one sample, as the platform reported it.
+struct InputSnapshot {
+    std::bitset<323> keys;
+    uint8_t mouseButtons = 0;
+    int16_t axis0 = 0;
+    int16_t axis1 = 0;
+    uint16_t buttons = 0;  // bit b: joystick button b is down (buttons 0 to 15)
+    bool operator==(const InputSnapshot&) const = default;
+};
+
+// Called at the end of every sample with the frame whose logic will read
+// it (the first sample feeds frame 1) and what was sampled.
+using InputObserver = void (*)(uint32_t frame, const InputSnapshot& input);
+void Vesk_setInputObserver(InputObserver observer);
 
 void Vesk_openJoystick();
 void Vesk_closeJoystick();

@@ -6,6 +6,7 @@ namespace {
 
 SDL_Joystick* joystick = nullptr;
 
+void sdlBeginSample(uint32_t) {}
 uint32_t sdlGetTicks() { return SDL_GetTicks(); }
 void sdlDelay(uint32_t ms) { SDL_Delay(ms); }
 
@@ -45,10 +46,19 @@ VeskPlatform current = Vesk_sdlPlatform();
 }  // namespace
 
 VeskPlatform Vesk_sdlPlatform() {
-    return VeskPlatform{
-        sdlGetTicks,        sdlDelay,          sdlPollQuitEvents, sdlGetKeyState,
-        sdlGetMouseButtons, sdlNumJoysticks,   sdlOpenJoystick,   sdlJoystickButtonCount,
-        sdlJoystickUpdate,  sdlJoystickButton, sdlJoystickAxis,   sdlCloseJoystick};
+    return VeskPlatform{.beginSample = sdlBeginSample,
+                        .getTicks = sdlGetTicks,
+                        .delay = sdlDelay,
+                        .pollQuitEvents = sdlPollQuitEvents,
+                        .getKeyState = sdlGetKeyState,
+                        .getMouseButtons = sdlGetMouseButtons,
+                        .numJoysticks = sdlNumJoysticks,
+                        .openJoystick = sdlOpenJoystick,
+                        .joystickButtonCount = sdlJoystickButtonCount,
+                        .joystickUpdate = sdlJoystickUpdate,
+                        .joystickButton = sdlJoystickButton,
+                        .joystickAxis = sdlJoystickAxis,
+                        .closeJoystick = sdlCloseJoystick};
 }
 
 const VeskPlatform& Vesk_platform() { return current; }

@@ -6,6 +6,9 @@
 // through this table, so a test or a replay can stand in for the clock,
 // the keyboard, the mouse and the joystick. The default entries call SDL.
 struct VeskPlatform {
+    // Called first in every input sample with the frame whose logic will
+    // read that sample.
+    void (*beginSample)(uint32_t frame);
     uint32_t (*getTicks)();
     void (*delay)(uint32_t ms);
     // Drains the window event queue; true when a close request was among them.

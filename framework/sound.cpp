@@ -12,6 +12,7 @@ namespace {
 
 std::map<std::string, Mix_Chunk*> soundTable;
 Mix_Music* currentMusic = nullptr;
+SoundObserver observer = nullptr;
 
 void freeCurrentMusic() {
     Mix_HaltMusic();
@@ -44,6 +45,7 @@ void Vesk_loadWAV(const std::string& key, const std::string& file) {
 void Vesk_playWAV(const std::string& key, int loops, int channel) {
     auto entry = soundTable.find(key);
     if (entry == soundTable.end()) throw VeskError("Vesk_playWAV: Has not exist key: " + key);
+    if (observer) observer(false, key);
     // No free channel just means the sound is not heard.
     Mix_PlayChannelTimed(channel, entry->second, loops, -1);
 }
@@ -63,6 +65,7 @@ void Vesk_disposeWAV(const std::string& key) {
 }
 
 void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
+    if (observer) observer(true, "play " + file);
     if (currentMusic) freeCurrentMusic();
     currentMusic = Mix_LoadMUS(file.c_str());
     if (!currentMusic) throw VeskError(std::string("Vesk_playBgm: ") + SDL_GetError());
@@ -73,6 +76,7 @@ void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
 }
 
 void Vesk_stopBgm(int fadeOutMs) {
+    if (observer) observer(true, "stop " + std::to_string(fadeOutMs));
     if (!currentMusic) return;
     if (fadeOutMs > 0) {
         // The faded music stays the current music until it is replaced.
@@ -89,3 +93,5 @@ void Vesk_releaseBgm() {
 
 bool Vesk_hasWAV(const std::string& key) { return soundTable.count(key) != 0; }
 bool Vesk_hasBgm() { return currentMusic != nullptr; }
+
+void Vesk_setSoundObserver(SoundObserver newObserver) { observer = newObserver; }

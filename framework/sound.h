@@ -17,5 +17,10 @@ void Vesk_stopBgm(int fadeOutMs);
 // Halts and frees the current music, as shutdown does.
 void Vesk_releaseBgm();
 
+// Told of every sound played (the key) and every music call ("play FILE",
+// "stop MS"), in order; a trace of the run lists them per frame.
+using SoundObserver = void (*)(bool music, const std::string& what);
+void Vesk_setSoundObserver(SoundObserver observer);
+
 bool Vesk_hasWAV(const std::string& key);
 bool Vesk_hasBgm();

@@ -9,6 +9,7 @@ namespace {
 
 FakePlatformState state;
 
+void fakeBeginSample(uint32_t) {}
 uint32_t fakeGetTicks() { return state.ticks; }
 void fakeDelay(uint32_t ms) {
     state.delays.push_back(ms);
@@ -38,10 +39,19 @@ FakePlatformState& fakePlatform() { return state; }
 
 void installFakePlatform() {
     state = FakePlatformState{};
-    Vesk_setPlatform(VeskPlatform{fakeGetTicks, fakeDelay, fakePollQuitEvents, fakeGetKeyState,
-                                  fakeGetMouseButtons, fakeNumJoysticks, fakeOpenJoystick,
-                                  fakeJoystickButtonCount, fakeJoystickUpdate, fakeJoystickButton,
-                                  fakeJoystickAxis, fakeCloseJoystick});
+    Vesk_setPlatform(VeskPlatform{.beginSample = fakeBeginSample,
+                                  .getTicks = fakeGetTicks,
+                                  .delay = fakeDelay,
+                                  .pollQuitEvents = fakePollQuitEvents,
+                                  .getKeyState = fakeGetKeyState,
+                                  .getMouseButtons = fakeGetMouseButtons,
+                                  .numJoysticks = fakeNumJoysticks,
+                                  .openJoystick = fakeOpenJoystick,
+                                  .joystickButtonCount = fakeJoystickButtonCount,
+                                  .joystickUpdate = fakeJoystickUpdate,
+                                  .joystickButton = fakeJoystickButton,
+                                  .joystickAxis = fakeJoystickAxis,
+                                  .closeJoystick = fakeCloseJoystick});
     Vesk_resetInput();
 }
 

@@ -1,0 +1,255 @@
+#include "framework/replay.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/error.h"
+#include "framework/platform.h"
+
+namespace {
+
+constexpr int REPLAY_BUTTON_COUNT = 16;
+
+// ---- parsing -------------------------------------------------------------
+
+class LineError {
+public:
+    std::string text;
+};
+
+// A decimal integer in [low, high], with a sign only where low is negative.
+bool parseNumber(std::string_view text, int64_t low, int64_t high, int64_t& value) {
+    size_t at = 0;
+    bool negative = false;
+    if (low < 0 && !text.empty() && text[0] == '-') {
+        negative = true;
+        at = 1;
+    }
+    if (at == text.size() || text.size() - at > 10) return false;
+    int64_t magnitude = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9') return false;
+        magnitude = magnitude * 10 + (text[at] - '0');
+    }
+    value = negative ? -magnitude : magnitude;
+    return value >= low && value <= high;
+}
+
+int64_t numberOrFail(std::string_view text, int64_t low, int64_t high, const char* what) {
+    int64_t value = 0;
+    if (!parseNumber(text, low, high, value)) {
+        throw LineError{std::string(what) + " must be a number from " + std::to_string(low) +
+                        " to " + std::to_string(high) + ", not '" + std::string(text) + "'"};
+    }
+    return value;
+}
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+InputSnapshot parseTokens(const std::vector<std::string_view>& words) {
+    InputSnapshot input;
+    bool mouseSeen = false, axis0Seen = false, axis1Seen = false;
+    for (size_t i = 1; i < words.size(); ++i) {
+        std::string_view word = words[i];
+        size_t equals = word.find('=');
+        std::string_view name = word.substr(0, equals);
+        std::string_view value = equals == std::string_view::npos ? "" : word.substr(equals + 1);
+        auto once = [&](bool& seen) {
+            if (seen) throw LineError{std::string(name) + " given twice"};
+            seen = true;
+        };
+        if (equals == std::string_view::npos) {
+            throw LineError{"unknown token '" + std::string(word) + "'"};
+        } else if (name == "key") {
+            input.keys.set(numberOrFail(value, 0, INPUT_KEY_COUNT - 1, "key"));
+        } else if (name == "mouse") {
+            once(mouseSeen);
+            input.mouseButtons = static_cast<uint8_t>(numberOrFail(value, 0, 255, "mouse"));
+        } else if (name == "axis0") {
+            once(axis0Seen);
+            input.axis0 = static_cast<int16_t>(numberOrFail(value, -32768, 32767, "axis0"));
+        } else if (name == "axis1") {
+            once(axis1Seen);
+            input.axis1 = static_cast<int16_t>(numberOrFail(value, -32768, 32767, "axis1"));
+        } else if (name == "button") {
+            input.buttons |= static_cast<uint16_t>(
+                1u << numberOrFail(value, 0, REPLAY_BUTTON_COUNT - 1, "button"));
+        } else {
+            throw LineError{"unknown token '" + std::string(word) + "'"};
+        }
+    }
+    return input;
+}
+
+// ---- replaying -----------------------------------------------------------
+
+ReplayScript script;
+size_t nextLine = 0;
+InputSnapshot replayed;
+uint8_t replayedKeys[INPUT_KEY_COUNT];
+
+void replayBeginSample(uint32_t frame) {
+    while (nextLine < script.frames.size() && script.frames[nextLine].frame <= frame) {
+        replayed = script.frames[nextLine].input;
+        ++nextLine;
+    }
+    for (int key = 0; key < INPUT_KEY_COUNT; ++key) replayedKeys[key] = replayed.keys[key];
+}
+const uint8_t* replayKeyState(int* count) {
+    *count = INPUT_KEY_COUNT;
+    return replayedKeys;
+}
+uint8_t replayMouseButtons() { return replayed.mouseButtons; }
+int replayNumJoysticks() { return 1; }
+bool replayOpenJoystick() { return true; }
+int replayButtonCount() { return REPLAY_BUTTON_COUNT; }
+void replayJoystickUpdate() {}
+uint8_t replayButton(int button) { return (replayed.buttons >> button) & 1; }
+int16_t replayAxis(int axis) { return axis == 0 ? replayed.axis0 : replayed.axis1; }
+void replayCloseJoystick() {}
+
+// ---- recording -----------------------------------------------------------
+
+FILE* recording = nullptr;
+std::string recordingName;
+bool recordedAny = false;
+InputSnapshot lastRecorded;
+
+void writeLine(const std::string& line) {
+    if (fputs(line.c_str(), recording) < 0 || fputc('\n', recording) == EOF ||
+        fflush(recording) != 0) {
+        std::string reason = std::strerror(errno);
+        Vesk_stopRecording();
+        throw VeskError("MOSSFALCON_RECORD: " + recordingName + ": " + reason);
+    }
+}
+
+void recordSample(uint32_t frame, const InputSnapshot& input) {
+    if (recordedAny && input == lastRecorded) return;
+    recordedAny = true;
+    lastRecorded = input;
+    writeLine(Vesk_formatReplayLine(frame, input));
+}
+
+}  // namespace
+
+ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName) {
+    ReplayScript result;
+    size_t lineNumber = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        try {
+            std::vector<std::string_view> words = splitWords(line);
+            if (words.empty() || words[0][0] == '#') continue;
+            if (words[0] == "seed") {
+                if (result.seed) throw LineError{"seed given twice"};
+                if (!result.frames.empty()) throw LineError{"seed after the first frame line"};
+                if (words.size() != 2) throw LineError{"seed takes one number"};
+                result.seed = static_cast<uint32_t>(numberOrFail(words[1], 0, 4294967295, "seed"));
+                continue;
+            }
+            ReplayFrame frame;
+            frame.frame = static_cast<uint32_t>(numberOrFail(words[0], 0, 4294967295, "frame"));
+            if (!result.frames.empty() && frame.frame <= result.frames.back().frame) {
+                throw LineError{"frame numbers must increase"};
+            }
+            frame.input = parseTokens(words);
+            result.frames.push_back(frame);
+        } catch (const LineError& error) {
+            throw VeskError("MOSSFALCON_INPUT: " + fileName + ":" + std::to_string(lineNumber) +
+                            ": " + error.text);
+        }
+    }
+    return result;
+}
+
+ReplayScript Vesk_loadReplay(const std::string& fileName) {
+    FILE* in = fopen(fileName.c_str(), "rb");
+    if (!in) throw VeskError("MOSSFALCON_INPUT: " + fileName + ": " + std::strerror(errno));
+    std::string content;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) content.append(buffer, got);
+    // A directory opens but cannot be read.
+    const bool failed = ferror(in);
+    const int error = errno;
+    fclose(in);
+    if (failed) throw VeskError("MOSSFALCON_INPUT: " + fileName + ": " + std::strerror(error));
+    return Vesk_parseReplay(content, fileName);
+}
+
+uint32_t Vesk_parseSeed(const char* text) {
+    int64_t value = 0;
+    if (!parseNumber(text, 0, 4294967295, value)) {
+        throw VeskError(
+            std::string("MOSSFALCON_SEED: must be a number from 0 to 4294967295, not '") + text +
+            "'");
+    }
+    return static_cast<uint32_t>(value);
+}
+
+std::string Vesk_formatReplayLine(uint32_t frame, const InputSnapshot& input) {
+    std::string line = std::to_string(frame);
+    for (int key = 0; key < INPUT_KEY_COUNT; ++key) {
+        if (input.keys[key]) line += " key=" + std::to_string(key);
+    }
+    if (input.mouseButtons) line += " mouse=" + std::to_string(input.mouseButtons);
+    if (input.axis0) line += " axis0=" + std::to_string(input.axis0);
+    if (input.axis1) line += " axis1=" + std::to_string(input.axis1);
+    for (int button = 0; button < REPLAY_BUTTON_COUNT; ++button) {
+        if ((input.buttons >> button) & 1) line += " button=" + std::to_string(button);
+    }
+    return line;
+}
+
+void Vesk_startReplay(ReplayScript replay) {
+    script = std::move(replay);
+    nextLine = 0;
+    replayed = InputSnapshot{};
+    VeskPlatform platform = Vesk_sdlPlatform();
+    platform.beginSample = replayBeginSample;
+    platform.getKeyState = replayKeyState;
+    platform.getMouseButtons = replayMouseButtons;
+    platform.numJoysticks = replayNumJoysticks;
+    platform.openJoystick = replayOpenJoystick;
+    platform.joystickButtonCount = replayButtonCount;
+    platform.joystickUpdate = replayJoystickUpdate;
+    platform.joystickButton = replayButton;
+    platform.joystickAxis = replayAxis;
+    platform.closeJoystick = replayCloseJoystick;
+    Vesk_setPlatform(platform);
+}
+
+void Vesk_startRecording(const std::string& fileName, uint32_t seed) {
+    Vesk_stopRecording();
+    recording = fopen(fileName.c_str(), "w");
+    if (!recording) throw VeskError("MOSSFALCON_RECORD: " + fileName + ": " + std::strerror(errno));
+    recordingName = fileName;
+    recordedAny = false;
+    writeLine("seed " + std::to_string(seed));
+    Vesk_setInputObserver(recordSample);
+}
+
+void Vesk_stopRecording() {
+    Vesk_setInputObserver(nullptr);
+    if (recording) fclose(recording);
+    recording = nullptr;
+}

@@ -1,0 +1,180 @@
+#include "framework/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "framework/error.h"
+#include "framework/input.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/window_environment.h"
+
+namespace {
+
+std::string parseError(const std::string& text) {
+    try {
+        Vesk_parseReplay(text, "replay.txt");
+    } catch (const VeskError& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
+TEST(ReplayParseTest, ReadsSeedCommentsAndFrameLines) {
+    ReplayScript script = Vesk_parseReplay(
+        "# a run\n\nseed 4294967295\n30 key=32\r\n33\n  40   key=273 key=32 mouse=1 axis0=-32768 "
+        "axis1=32767 button=15 button=0\n",
+        "replay.txt");
+    ASSERT_TRUE(script.seed.has_value());
+    EXPECT_EQ(*script.seed, 4294967295u);
+    ASSERT_EQ(script.frames.size(), 3u);
+    EXPECT_EQ(script.frames[0].frame, 30u);
+    EXPECT_TRUE(script.frames[0].input.keys[32]);
+    EXPECT_EQ(script.frames[0].input.keys.count(), 1u);
+    EXPECT_EQ(script.frames[1].input, InputSnapshot{});
+    const InputSnapshot& last = script.frames[2].input;
+    EXPECT_TRUE(last.keys[273] && last.keys[32]);
+    EXPECT_EQ(last.mouseButtons, 1);
+    EXPECT_EQ(last.axis0, -32768);
+    EXPECT_EQ(last.axis1, 32767);
+    EXPECT_EQ(last.buttons, 0x8001);
+    // What the recorder writes reads back the same.
+    EXPECT_EQ(Vesk_parseReplay(Vesk_formatReplayLine(40, last), "x").frames[0].input, last);
+}
+
+TEST(ReplayParseTest, BadLinesNameTheVariableFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"10\n\n5\n", "MOSSFALCON_INPUT: replay.txt:3: frame numbers must increase"},
+        {"10\n10\n", "MOSSFALCON_INPUT: replay.txt:2: frame numbers must increase"},
+        {"1 key=323\n",
+         "MOSSFALCON_INPUT: replay.txt:1: key must be a number from 0 to 322, not '323'"},
+        {"1 key=-1\n",
+         "MOSSFALCON_INPUT: replay.txt:1: key must be a number from 0 to 322, not '-1'"},
+        {"1 axis0=32768\n",
+         "MOSSFALCON_INPUT: replay.txt:1: axis0 must be a number from -32768 to 32767, not "
+         "'32768'"},
+        {"1 mouse=256\n",
+         "MOSSFALCON_INPUT: replay.txt:1: mouse must be a number from 0 to 255, not '256'"},
+        {"1 mouse=1 mouse=2\n", "MOSSFALCON_INPUT: replay.txt:1: mouse given twice"},
+        {"1 button=16\n",
+         "MOSSFALCON_INPUT: replay.txt:1: button must be a number from 0 to 15, not '16'"},
+        {"1 jump=1\n", "MOSSFALCON_INPUT: replay.txt:1: unknown token 'jump=1'"},
+        {"1 key\n", "MOSSFALCON_INPUT: replay.txt:1: unknown token 'key'"},
+        {"1 key=\n", "MOSSFALCON_INPUT: replay.txt:1: key must be a number from 0 to 322, not ''"},
+        {"x key=1\n",
+         "MOSSFALCON_INPUT: replay.txt:1: frame must be a number from 0 to 4294967295, not 'x'"},
+        {"4294967296\n",
+         "MOSSFALCON_INPUT: replay.txt:1: frame must be a number from 0 to 4294967295, not "
+         "'4294967296'"},
+        {"seed 1\nseed 2\n", "MOSSFALCON_INPUT: replay.txt:2: seed given twice"},
+        {"1\nseed 2\n", "MOSSFALCON_INPUT: replay.txt:2: seed after the first frame line"},
+        {"seed\n", "MOSSFALCON_INPUT: replay.txt:1: seed takes one number"},
+        {"seed +5\n",
+         "MOSSFALCON_INPUT: replay.txt:1: seed must be a number from 0 to 4294967295, not '+5'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.message) << c.text;
+}
+
+TEST(ReplayParseTest, SeedVariableAcceptsTheFullUnsignedRangeOnly) {
+    EXPECT_EQ(Vesk_parseSeed("0"), 0u);
+    EXPECT_EQ(Vesk_parseSeed("4294967295"), 4294967295u);
+    for (const char* bad : {"", "-1", "4294967296", "12a", " 1", "99999999999999999999"}) {
+        EXPECT_THROW(Vesk_parseSeed(bad), VeskError) << bad;
+    }
+    try {
+        Vesk_parseSeed("x");
+    } catch (const VeskError& error) {
+        EXPECT_STREQ(error.what(),
+                     "MOSSFALCON_SEED: must be a number from 0 to 4294967295, not 'x'");
+    }
+}
+
+TEST(ReplayParseTest, UnreadableFileNamesTheFile) {
+    try {
+        Vesk_loadReplay("/nonexistent/replay.txt");
+        FAIL();
+    } catch (const VeskError& error) {
+        EXPECT_STREQ(error.what(),
+                     "MOSSFALCON_INPUT: /nonexistent/replay.txt: No such file or directory");
+    }
+    EXPECT_THROW(Vesk_loadReplay("/tmp"), VeskError);
+}
+
+class ReplayRunTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Vesk_stopRecording();
+        restoreSdlPlatform();
+    }
+};
+
+TEST_F(ReplayRunTest, EachLineHoldsFromItsFrameUntilTheNext) {
+    Vesk_resetInput();
+    Vesk_startReplay(Vesk_parseReplay("3 key=32\n5\n7 key=27 button=0 axis1=-30000\n", "r"));
+    Vesk_openJoystick();
+    // The sample taken at the end of frame f - 1 is what frame f reads.
+    std::string held;
+    for (int frame = 1; frame <= 9; ++frame) {
+        Vesk_sampleInput();
+        held += Vesk_isKeyHeld(32) ? 'S' : Vesk_isKeyHeld(27) ? 'E' : '.';
+        if (frame == 7) {
+            EXPECT_TRUE(Vesk_isJoyButtonPushed(0));
+            EXPECT_TRUE(Vesk_isJoyDirPushed(JOY_UP));
+            EXPECT_FALSE(Vesk_isJoyButtonPushed(16)) << "the replayed joystick has 16 buttons";
+        }
+    }
+    EXPECT_EQ(held, "..SS..EEE");
+}
+
+TEST_F(ReplayRunTest, RecordingWritesChangesOnlyAndReplaysTheSame) {
+    installFakePlatform();
+    const std::string file = testDirectoryFile("record.txt");
+    Vesk_startRecording(file, 1234);
+    fakePlatform().joystickPresent = true;
+    fakePlatform().buttonCount = 4;
+    Vesk_openJoystick();
+    std::vector<InputSnapshot> sampled;
+    auto observe = [&] {
+        InputSnapshot s;
+        for (int k = 0; k < INPUT_KEY_COUNT; ++k) s.keys[k] = Vesk_isKeyHeld(k);
+        return s;
+    };
+    for (int frame = 1; frame <= 8; ++frame) {
+        fakePlatform().keys[32] = frame == 3 || frame == 4;
+        fakePlatform().buttons[2] = frame == 6;
+        fakePlatform().axes[0] = frame >= 7 ? -30000 : 0;
+        Vesk_sampleInput();
+        sampled.push_back(observe());
+    }
+    Vesk_stopRecording();
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "seed 1234\n1\n3 key=32\n5\n6 button=2\n7 axis0=-30000\n");
+
+    restoreSdlPlatform();
+    ReplayScript script = Vesk_loadReplay(file);
+    EXPECT_EQ(script.seed, 1234u);
+    Vesk_startReplay(script);
+    for (int frame = 1; frame <= 8; ++frame) {
+        Vesk_sampleInput();
+        EXPECT_EQ(observe(), sampled[frame - 1]) << "frame " << frame;
+    }
+}
+
+TEST_F(ReplayRunTest, UnwritableRecordingNamesTheVariable) {
+    try {
+        Vesk_startRecording("/nonexistent/record.txt", 1);
+        FAIL();
+    } catch (const VeskError& error) {
+        EXPECT_STREQ(error.what(),
+                     "MOSSFALCON_RECORD: /nonexistent/record.txt: No such file or directory");
+    }
+}
+
+}  // namespace
