@@ -1,5 +1,6 @@
 #include "game/game_host.h"
 
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -7,6 +8,8 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/sound.h"
+#include "game/run_options.h"
+#include "game/trace_writer.h"
 
 std::unique_ptr<SceneMain> scene;
 
@@ -37,16 +40,42 @@ void stepGame() {
     scene->draw();
 }
 
+namespace {
+
+// Seeds the generator, switches input to a replay and opens the recording
+// and the trace, all before the window opens, so that a bad value ends the
+// run having written nothing.
+std::unique_ptr<TraceWriter> applyRunOptions(const RunOptions& options) {
+    if (options.replay) Vesk_startReplay(*options.replay);
+    if (options.seed) Vesk_seedRandom(*options.seed);
+    std::unique_ptr<TraceWriter> trace;
+    if (!options.traceFile.empty()) trace = std::make_unique<TraceWriter>(options.traceFile);
+    if (!options.recordFile.empty()) {
+        try {
+            Vesk_startRecording(options.recordFile, Vesk_getSeed());
+        } catch (const VeskError&) {
+            trace.reset();
+            std::remove(options.traceFile.c_str());
+            throw;
+        }
+    }
+    return trace;
+}
+
+}  // namespace
+
 int runGame(int argc, char** argv) {
     (void)argv;  // any argument at all asks for full screen
     const bool fullScreen = argc > 1;
     try {
+        std::unique_ptr<TraceWriter> trace = applyRunOptions(readRunOptions());
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
         initGame();
         // No exit of its own: the quit request arrives as an error from Vesk_wait.
-        for (;;) {
+        for (uint32_t frame = 0;; ++frame) {
             Vesk_clear();
             stepGame();
+            if (trace) trace->writeFrame(frame);
             Vesk_drawFps(320, 470);
             Vesk_flip();
             Vesk_wait(FRAME_MS);

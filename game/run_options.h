@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "framework/replay.h"
+
+// What the environment asks of a run: a fixed seed (MOSSFALCON_SEED), input
+// from a replay file (MOSSFALCON_INPUT), a recording (MOSSFALCON_RECORD) and
+// a per-frame trace (MOSSFALCON_TRACE). Without them the game runs as usual.
+struct RunOptions {
+    std::optional<uint32_t> seed;
+    std::optional<ReplayScript> replay;
+    std::string recordFile;
+    std::string traceFile;
+};
+
+// Reads and checks the four variables; a bad value raises a VeskError that
+// names the variable (and, for a file, the file and the line).
+RunOptions readRunOptions();
