@@ -17,8 +17,8 @@ protected:
         player.spawn(13, 201);
     }
     // One frame of the ship and its shot, in the scene's order.
-    void frame(std::initializer_list<int> keys) {
-        input(keys);
+    void frame(const std::vector<int>& keys) {
+        sampleWithKeys(keys);
         player.update();
         shots->updateAll();
     }
@@ -26,7 +26,9 @@ protected:
 };
 
 TEST_F(PlayerTest, StepsOneLanePerPressAndStopsAtTheOuterLanes) {
-    const std::vector<std::pair<std::initializer_list<int>, float>> frames = {
+    // Vectors, not initializer lists: a list's array would not outlive this
+    // table's initialisation.
+    const std::vector<std::pair<std::vector<int>, float>> frames = {
         {{SDLK_UP}, 201}, {{}, 201},          {{SDLK_DOWN}, 227}, {{SDLK_DOWN}, 227},
         {{}, 227},        {{SDLK_DOWN}, 253}, {{}, 253},          {{SDLK_DOWN}, 279},
         {{}, 279},        {{SDLK_DOWN}, 279}, {{}, 279},          {{SDLK_UP, SDLK_DOWN}, 253},
@@ -50,7 +52,7 @@ TEST_F(PlayerTest, ShotGoesInFrontOfTheLaneTheShipLeaves) {
     EXPECT_EQ(shot.y, 201);
     EXPECT_EQ(player.y, 227);
     for (int i = 0; i < 10; i++)
-        frame(i % 2 ? std::initializer_list<int>{SDLK_UP} : std::initializer_list<int>{SDLK_DOWN});
+        frame(i % 2 ? std::vector<int>{SDLK_UP} : std::vector<int>{SDLK_DOWN});
     EXPECT_EQ(shot.x, 39) << "the shot never moves";
     EXPECT_EQ(shot.y, 201);
 }
@@ -59,7 +61,7 @@ TEST_F(PlayerTest, FiresAtMostOnceEverySixtyFrames) {
     // Z and Space in turn: fire reads as pressed in every frame.
     std::vector<int> placed, lives;
     for (int f = 0; f < 130; f++) {
-        frame(f % 2 ? std::initializer_list<int>{SDLK_SPACE} : std::initializer_list<int>{SDLK_z});
+        frame(f % 2 ? std::vector<int>{SDLK_SPACE} : std::vector<int>{SDLK_z});
         const Shot& shot = shots->getArray()[0];
         if (shot.alive && shot.life == 59) placed.push_back(f);
         if (f < 61) lives.push_back(shot.alive ? shot.life : 0);

@@ -61,6 +61,10 @@ void restoreSdlPlatform() {
 }
 
 void sampleWithKeys(std::initializer_list<int> keysDown) {
+    sampleWithKeys(std::vector<int>(keysDown));
+}
+
+void sampleWithKeys(const std::vector<int>& keysDown) {
     std::fill(std::begin(state.keys), std::end(state.keys), 0);
     for (int key : keysDown) state.keys[key] = 1;
     Vesk_sampleInput();

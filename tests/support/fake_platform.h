@@ -30,3 +30,4 @@ void restoreSdlPlatform();
 
 // Sets the given keys down, everything else up, and takes one snapshot.
 void sampleWithKeys(std::initializer_list<int> keysDown);
+void sampleWithKeys(const std::vector<int>& keysDown);
