@@ -1,0 +1,85 @@
+# Install rules, the desktop files and the Debian package.
+#
+# The program runs from a per-user working directory, so it is installed out
+# of the PATH and started by a launcher that sets that directory up.
+
+include(GNUInstallDirs)
+
+set(MOSSFALCON_VERSION 0.1.0)
+set(MOSSFALCON_RELEASE_DATE 2026-01-01)
+
+set(MOSSFALCON_INSTALL_LAUNCHERDIR games CACHE STRING "Launcher directory, relative to the prefix")
+set(MOSSFALCON_INSTALL_PROGRAMDIR lib/games/mossfalcon
+    CACHE STRING "Program directory, relative to the prefix")
+set(MOSSFALCON_INSTALL_DATADIR ${CMAKE_INSTALL_DATAROOTDIR}/games/mossfalcon
+    CACHE STRING "Data directory (holding resource/), relative to the prefix")
+# Names the desktop entry and the AppStream component; reverse-DNS as
+# AppStream asks. example.org is reserved, so this collides with nobody
+# until a distributor sets the project's own domain.
+set(MOSSFALCON_APP_ID org.example.mossfalcon CACHE STRING "Desktop and AppStream id")
+set(MOSSFALCON_MAINTAINER "MOSS FALCON developers <maintainers@mossfalcon.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+# The launcher finds the program and data from its own place, which only
+# works if all three stay inside one prefix.
+foreach(dir LAUNCHERDIR PROGRAMDIR DATADIR)
+  if(IS_ABSOLUTE "${MOSSFALCON_INSTALL_${dir}}")
+    message(FATAL_ERROR "MOSSFALCON_INSTALL_${dir} must be relative to the prefix")
+  endif()
+endforeach()
+file(RELATIVE_PATH LAUNCHER_TO_PREFIX /prefix/${MOSSFALCON_INSTALL_LAUNCHERDIR} /prefix)
+
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.in ${packaging_out}/mossfalcon @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.metainfo.xml.in
+               ${packaging_out}/${MOSSFALCON_APP_ID}.metainfo.xml @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.desktop
+               ${packaging_out}/${MOSSFALCON_APP_ID}.desktop COPYONLY)
+
+# The icons, scaled from the window icon when it changes.
+add_executable(icon_png ${PROJECT_SOURCE_DIR}/packaging/icon_png.cpp)
+set(icon_files)
+foreach(size 32 64 128)
+  set(icon ${packaging_out}/icons/${size}x${size}/mossfalcon.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}/icons/${size}x${size}
+    COMMAND icon_png ${PROJECT_SOURCE_DIR}/resource/vesk.bmp ${size} ${icon}
+    DEPENDS icon_png ${PROJECT_SOURCE_DIR}/resource/vesk.bmp
+    COMMENT "Icon ${size}x${size}")
+  list(APPEND icon_files ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(mossfalcon_icons ALL DEPENDS ${icon_files})
+
+install(TARGETS mossfalcon RUNTIME DESTINATION ${MOSSFALCON_INSTALL_PROGRAMDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
+install(PROGRAMS ${packaging_out}/mossfalcon DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
+install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mossfalcon
+        RENAME copyright)
+
+set(CPACK_PACKAGE_NAME mossfalcon)
+set(CPACK_PACKAGE_VERSION ${MOSSFALCON_VERSION})
+set(CPACK_PACKAGE_VENDOR "MOSS FALCON developers")
+set(CPACK_PACKAGE_CONTACT "${MOSSFALCON_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game of mirrors and reflected bullets, drawn in glyphs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Your ship cannot shoot: it places a mirror in front of itself, and every enemy \
+bullet that runs into it turns back and destroys the first enemy in its lane. \
+Everything on screen is a glyph of a bitmap font; the result of a game is its play time.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps names the runtime packages of every linked library; the
+# sdl12-compat shim is named as well, because the symbols file lets classic
+# SDL 1.2 come first, and the game and its launcher are made for sdl12-compat.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl1.2-compat-shim")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

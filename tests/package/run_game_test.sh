@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Starts the unpacked package's launcher from the PATH as a player would, on
+# the test's X display, with a fresh home: the title shows, F12 and Escape
+# work, and run.log and veskshot.bmp land in the per-user directory while the
+# installed tree stays untouched.
+#
+#   run_game_test.sh ROOT     (ROOT holds the unpacked package)
+set -euo pipefail
+root=$(realpath "$1")
+here=$(dirname "$0")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || fail "needs an X display (run under xvfb-run)"
+
+scratch=$(mktemp -d)
+game=
+cleanup() {
+    [ -n "$game" ] && kill "$game" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+mkdir -p "$scratch/home" "$scratch/state"
+touch "$scratch/before"
+sleep 1  # so anything written later is newer than the marker
+
+export HOME=$scratch/home XDG_STATE_HOME=$scratch/state SDL_AUDIODRIVER=dummy
+export PATH="$root/usr/games:$PATH"
+[ "$(command -v mossfalcon)" = "$root/usr/games/mossfalcon" ] || fail "launcher not on the PATH"
+mossfalcon >"$scratch/stdout" 2>"$scratch/stderr" &
+game=$!
+work=$scratch/state/mossfalcon
+
+window=$(timeout 30 xdotool search --sync --name '^MossFalcon@$' | head -n 1) ||
+    fail "no window titled MossFalcon@: $(cat "$scratch/stdout" "$scratch/stderr")"
+
+# Another test may take the focus between focusing and pressing, so a key
+# whose effect does not show is pressed again.
+press() {
+    timeout 10 xdotool windowfocus --sync "$window" keydown "$1" || true
+    sleep 0.15
+    timeout 10 xdotool keyup "$1" || true
+}
+
+sleep 1  # the title's first frames
+for _ in 1 2 3 4 5; do
+    kill -0 "$game" 2>/dev/null || fail "the game ended: $(cat "$scratch/stdout" "$scratch/stderr")"
+    press F12
+    for _ in $(seq 50); do
+        [ -s "$work/veskshot.bmp" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/veskshot.bmp" ] && break
+done
+[ -s "$work/veskshot.bmp" ] || fail "F12 saved no veskshot.bmp in $work"
+sleep 0.3  # let the write finish
+python3 "$here/images.py" title "$work/veskshot.bmp"
+
+for _ in 1 2 3 4 5; do
+    press Escape
+    for _ in $(seq 50); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game" 2>/dev/null || break
+done
+status=0
+wait "$game" || status=$?
+game=
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+[ "$(cat "$work/run.log")" = "dVesk system quit." ] || fail "run.log: $(cat "$work/run.log")"
+[ "$(cat "$scratch/stdout")" = "dVesk system quit." ] || fail "stdout: $(cat "$scratch/stdout")"
+[ "$(readlink "$work/resource")" = "$root/usr/share/games/mossfalcon/resource" ] ||
+    fail "resource links to $(readlink "$work/resource")"
+written=$(find "$root" -newer "$scratch/before")
+[ -z "$written" ] || fail "the game wrote into the installed tree: $written"
+echo "title seen, quit with Escape, run.log and veskshot.bmp in $work"
