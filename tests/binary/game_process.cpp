@@ -60,10 +60,15 @@ GameProcess::~GameProcess() {
     fs::remove_all(directory);
 }
 
+void GameProcess::setEnvironment(const std::string& name, const std::string& value) {
+    environment.emplace_back(name, value);
+}
+
 void GameProcess::start() {
     pid = fork();
     if (pid == 0) {
         if (chdir(directory.c_str()) != 0) _exit(127);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         FILE* out = freopen("stdout.txt", "w", stdout);
         if (!out) _exit(127);
         setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The real game binary started in its own working directory, driven with
 // real key presses through xdotool on the test's X display.
@@ -13,6 +15,8 @@ public:
     explicit GameProcess(const std::string& leaveOut = "");
     ~GameProcess();
 
+    // A variable set for the game's process only; call before start.
+    void setEnvironment(const std::string& name, const std::string& value);
     void start();
     // Waits for the window titled "MossFalcon@"; false when none came.
     bool waitForWindow(int seconds);
@@ -28,6 +32,7 @@ private:
     std::string directory;
     std::string windowId;
     pid_t pid = -1;
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 std::string readWholeFile(const std::string& path);

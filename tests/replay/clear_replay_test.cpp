@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/binary/game_process.h"
+#include "tests/replay/trace.h"
+
+namespace {
+
+constexpr const char* CLEAR_FILE = MOSSFALCON_REPLAY_DIR "/clear-seed-7.txt";
+// The run lasts about a minute at 16 ms a frame; a loaded machine may
+// stretch it, since the game never makes up a late frame.
+constexpr int RUN_SECONDS = 300;
+constexpr size_t STAGE_LETTER_COUNT = 27;
+
+// The states in the order they appear, each once per stretch.
+std::vector<int> stateOrder(const Trace& trace) {
+    std::vector<int> order;
+    for (const nlohmann::json& frame : trace) {
+        const int state = frame["state"];
+        if (order.empty() || order.back() != state) order.push_back(state);
+    }
+    return order;
+}
+
+TEST(ClearReplay, PlaysTheWholeStageToTheClearScreen) {
+    GameProcess game;
+    startReplay(game, CLEAR_FILE);
+    ASSERT_EQ(game.waitForExit(RUN_SECONDS), 0);
+    EXPECT_EQ(readWholeFile(game.file("run.log")), "dVesk system quit.\n");
+    const Trace trace = readTrace(game.file("trace.jsonl"));
+    ASSERT_FALSE(trace.empty());
+    for (size_t i = 0; i < trace.size(); ++i) ASSERT_EQ(trace[i]["frame"], i);
+
+    // Title, play, the pause after the boss's fall, the clear screen: never
+    // a game over.
+    EXPECT_EQ(stateOrder(trace), (std::vector<int>{0, 1, 6, 7}));
+    EXPECT_EQ(trace.front()["level"]["remaining"].get<std::string>().size(), STAGE_LETTER_COUNT);
+    bool bossSeen = false;
+    for (const nlohmann::json& frame : trace) {
+        ASSERT_TRUE(frame["player"]["alive"]) << "ship lost in frame " << frame["frame"];
+        for (const nlohmann::json& enemy : frame["enemies"]) bossSeen |= enemy["kind"] == 3;
+    }
+    EXPECT_TRUE(bossSeen);
+    for (const nlohmann::json& frame : trace) {
+        if (frame["state"] != 7) continue;
+        EXPECT_TRUE(frame["level"]["bossDestroyed"]);
+        EXPECT_EQ(frame["level"]["remaining"], "");
+        EXPECT_TRUE(frame["enemies"].empty());
+        break;
+    }
+}
+
+TEST(ClearReplay, TwoReplaysGiveTheSameTrace) {
+    // Side by side, so the two share the minute of real time.
+    GameProcess first, second;
+    startReplay(first, CLEAR_FILE);
+    startReplay(second, CLEAR_FILE);
+    ASSERT_EQ(first.waitForExit(RUN_SECONDS), 0);
+    ASSERT_EQ(second.waitForExit(RUN_SECONDS), 0);
+    const Trace a = readTrace(first.file("trace.jsonl"));
+    const Trace b = readTrace(second.file("trace.jsonl"));
+    ASSERT_FALSE(a.empty());
+    const long difference = firstDifference(a, b);
+    EXPECT_EQ(difference, -1) << "frames " << a.size() << " and " << b.size();
+    if (difference >= 0 && difference < static_cast<long>(std::min(a.size(), b.size()))) {
+        ADD_FAILURE() << a[difference].dump() << "\n" << b[difference].dump();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "tools/clear_finder/simulator.h"
+
+#include <memory>
+#include <string>
+
+#include "framework/draw.h"
+#include "framework/input.h"
+#include "framework/sound.h"
+#include "game/game_host.h"
+#include "game/grid.h"
+#include "game/level.h"
+#include "game/pools.h"
+
+namespace {
+
+constexpr float SHOT_X = static_cast<float>(CELL + CELL / 2);
+
+int destructions = 0;
+
+// Every enemy destruction plays this sound, so counting it counts kills
+// without a second copy of the contact rules.
+void countDestructions(bool music, const std::string& what) {
+    if (!music && what == "destroy1") destructions += 1;
+}
+
+int laneOf(float y) {
+    const int lane = static_cast<int>((y - LANE_TOP) / CELL + 0.5f);
+    return lane < 0 ? 0 : lane >= LANE_COUNT ? LANE_COUNT - 1 : lane;
+}
+
+}  // namespace
+
+Simulator::Simulator(uint32_t seed) : seed(seed) {}
+
+void Simulator::restart(const ReplayScript& script) {
+    // The state the game's start-up leaves: fresh input with the replayed
+    // joystick, the seed, then a new scene (which builds new pools) showing
+    // the title. The sounds initGame registered stay registered.
+    Vesk_resetInput();
+    Vesk_startReplay(script);
+    Vesk_openJoystick();
+    Vesk_seedRandom(seed);
+    scene = std::make_unique<SceneMain>();
+    scene->start();
+    destructions = 0;
+    Vesk_setSoundObserver(countDestructions);
+}
+
+FrameView Simulator::view() const {
+    FrameView v;
+    v.state = scene->state;
+    v.levelTime = Level::time;
+    v.lettersLeft = static_cast<int>(Level::remaining.size());
+    v.kills = destructions;
+    v.shipLane = laneOf(scene->player.y);
+    v.shotFree = shots->getArray()[0].alive == false;
+    for (int lane = 0; lane < LANE_COUNT; ++lane) {
+        // A stand-in mirror, tested with the game's own overlap rule.
+        Token probe;
+        probe.init(SHOT_X, static_cast<float>(LANE_TOP + CELL * lane), 13.0f, 13.0f, 0, 0, 0, 0);
+        for (const Bullet& bullet : bullets->getArray()) {
+            if (bullet.alive && probe.overlaps(bullet)) v.catchLanes |= 1u << lane;
+        }
+    }
+    for (const Enemy& enemy : enemies->getArray()) {
+        if (enemy.alive) v.enemyLanes |= 1u << laneOf(enemy.y);
+    }
+    return v;
+}
+
+Playout Simulator::play(const ReplayScript& script, uint32_t recordFrom, uint32_t stopAt) {
+    restart(script);
+    Playout result;
+    result.recordFrom = recordFrom;
+    totalPlayouts += 1;
+    for (uint32_t frame = 0;; ++frame) {
+        scene->move();
+        totalFrames += 1;
+        result.lastFrame = frame;
+        if (frame >= recordFrom) result.frames.push_back(view());
+        if (scene->state == SceneMain::GAMEOVER_DELAY) {
+            result.shipLost = true;
+            break;
+        }
+        if (scene->state == SceneMain::CLEAR) {
+            result.cleared = true;
+            break;
+        }
+        // Once the boss has fallen the clear screen is certain: play on to it.
+        if (frame >= stopAt && scene->state != SceneMain::CLEAR_DELAY) break;
+        Vesk_sampleInput();
+    }
+    Vesk_setSoundObserver(nullptr);
+    return result;
+}
