@@ -68,9 +68,10 @@ set(CPACK_PACKAGE_VENDOR "MOSS FALCON developers")
 set(CPACK_PACKAGE_CONTACT "${MOSSFALCON_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game of mirrors and reflected bullets, drawn in glyphs")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Your ship cannot shoot: it places a mirror in front of itself, and every enemy \
-bullet that runs into it turns back and destroys the first enemy in its lane. \
-Everything on screen is a glyph of a bitmap font; the result of a game is its play time.")
+    "Your ship cannot shoot: it places a mirror in front of itself, and every\n\
+enemy bullet that runs into it turns back and destroys the first enemy in\n\
+its lane. Everything on screen is a glyph of a bitmap font; the result of a\n\
+game is its play time.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
