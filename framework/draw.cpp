@@ -1,6 +1,9 @@
 #include "framework/draw.h"
 
 #include <GL/gl.h>
+#ifdef __EMSCRIPTEN__
+#include "framework/web_gl.h"
+#endif
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,9 @@
 #include "framework/platform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include "framework/web_platform.h"
+#endif
 
 namespace {
 
@@ -46,7 +49,7 @@ VeskPlatform current = Vesk_sdlPlatform();
 }  // namespace
 
 VeskPlatform Vesk_sdlPlatform() {
-    return VeskPlatform{.beginSample = sdlBeginSample,
+    VeskPlatform result{.beginSample = sdlBeginSample,
                         .getTicks = sdlGetTicks,
                         .delay = sdlDelay,
                         .pollQuitEvents = sdlPollQuitEvents,
@@ -59,6 +62,10 @@ VeskPlatform Vesk_sdlPlatform() {
                         .joystickButton = sdlJoystickButton,
                         .joystickAxis = sdlJoystickAxis,
                         .closeJoystick = sdlCloseJoystick};
+#ifdef __EMSCRIPTEN__
+    Vesk_webAdaptPlatform(result);  // the browser's key codes: framework/web_platform.cpp
+#endif
+    return result;
 }
 
 const VeskPlatform& Vesk_platform() { return current; }

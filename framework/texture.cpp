@@ -27,8 +27,6 @@ SDL_PixelFormat rgbaFormat() {
     format.Gshift = 8;
     format.Bshift = 16;
     format.Ashift = 24;
-    format.colorkey = 0;
-    format.alpha = 0;
     return format;
 }
 
@@ -67,7 +65,11 @@ SDL_Surface* Texture::applyMask(SDL_Surface* converted, uint32_t key) {
     // The key is packed blue-high while the pixel word has red low, so the
     // mask's first byte is compared with blue and its last with red.
     key |= 0xFF000000u;
+    // Emscripten's surfaces are plain memory in an OpenGL window, where its
+    // SDL_UnlockSurface aborts.
+#ifndef __EMSCRIPTEN__
     SDL_LockSurface(converted);
+#endif
     auto* pixels = static_cast<uint8_t*>(converted->pixels);
     for (int row = 0; row < converted->h; ++row) {
         for (int column = 0; column < converted->w; ++column) {
@@ -75,7 +77,9 @@ SDL_Surface* Texture::applyMask(SDL_Surface* converted, uint32_t key) {
             if (*pixel == key) *pixel = 0;
         }
     }
+#ifndef __EMSCRIPTEN__
     SDL_UnlockSurface(converted);
+#endif
     return converted;
 }
 
@@ -83,6 +87,11 @@ SDL_Surface* Texture::loadBmp(const std::string& name) {
     fileName = name;
     SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromFile(name.c_str(), "rb"), 1);
     if (!image) throw VeskError("Vesk_Texture::loadBmp : not found file: " + name);
+#ifdef __EMSCRIPTEN__
+    // The browser has decoded it to RGBA bytes in this layout already, and in
+    // an OpenGL window emscripten keeps no canvas for SDL_ConvertSurface.
+    return image;
+#endif
     SDL_PixelFormat format = rgbaFormat();
     SDL_Surface* converted = SDL_ConvertSurface(image, &format, 0);
     SDL_FreeSurface(image);
