@@ -5,8 +5,11 @@
 
 include(GNUInstallDirs)
 
+# The release, as AppStream and the manual page write its date, and as the
+# Debian changelog does.
 set(MOSSFALCON_VERSION 0.1.0)
 set(MOSSFALCON_RELEASE_DATE 2026-01-01)
+set(MOSSFALCON_RELEASE_STAMP "Thu, 01 Jan 2026 00:00:00 +0000")
 
 set(MOSSFALCON_INSTALL_LAUNCHERDIR games CACHE STRING "Launcher directory, relative to the prefix")
 set(MOSSFALCON_INSTALL_PROGRAMDIR lib/games/mossfalcon
@@ -36,6 +39,19 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.metainfo.xml.in
 configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.desktop
                ${packaging_out}/${MOSSFALCON_APP_ID}.desktop COPYONLY)
 
+# Debian keeps manual pages and changelogs gzipped, without a time stamp.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.6.in ${packaging_out}/mossfalcon.6 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_out}/changelog @ONLY)
+foreach(doc mossfalcon.6 changelog)
+  add_custom_command(
+    OUTPUT ${packaging_out}/${doc}.gz
+    COMMAND gzip -9 -n -f -k ${packaging_out}/${doc}
+    DEPENDS ${packaging_out}/${doc}
+    COMMENT "Compressing ${doc}")
+endforeach()
+add_custom_target(mossfalcon_docs ALL DEPENDS ${packaging_out}/mossfalcon.6.gz
+                                              ${packaging_out}/changelog.gz)
+
 # The icons, scaled from the window icon when it changes.
 add_executable(icon_png ${PROJECT_SOURCE_DIR}/packaging/icon_png.cpp)
 set(icon_files)
@@ -61,6 +77,8 @@ install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mossfalcon
         RENAME copyright)
+install(FILES ${packaging_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mossfalcon)
+install(FILES ${packaging_out}/mossfalcon.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 set(CPACK_PACKAGE_NAME mossfalcon)
 set(CPACK_PACKAGE_VERSION ${MOSSFALCON_VERSION})
