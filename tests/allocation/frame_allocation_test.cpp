@@ -1,0 +1,207 @@
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "framework/draw.h"
+#include "framework/frame.h"
+#include "framework/input.h"
+#include "framework/platform.h"
+#include "framework/sound.h"
+#include "game/enemy.h"
+#include "game/level.h"
+#include "game/pools.h"
+#include "game/scene_main.h"
+#include "tests/allocation/allocation_counter.h"
+
+namespace {
+
+// ---- the counter itself tells the owners apart ---------------------------
+
+struct OwnerCase {
+    const char* what;
+    void (*action)();
+    int64_t AllocationTally::*owner;
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.what; }
+
+class AllocationOwnerTest : public ::testing::TestWithParam<OwnerCase> {};
+
+TEST_P(AllocationOwnerTest, IsCountedForTheCodeThatAsked) {
+    GetParam().action();  // whatever happens only once is done before counting
+    startCountingAllocations();
+    GetParam().action();
+    const AllocationTally tally = stopCountingAllocations();
+    const int64_t total = tally.byProgram + tally.byRenderer + tally.byLibraries;
+    EXPECT_GT(tally.*GetParam().owner, 0);
+    EXPECT_EQ(tally.*GetParam().owner, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllocationOwnerTest,
+    ::testing::Values(OwnerCase{"a long string", [] { volatile std::string s(100, 'x'); },
+                                &AllocationTally::byProgram},
+                      OwnerCase{"strdup, through the C runtime",
+                                [] { free(strdup("through libc")); }, &AllocationTally::byProgram},
+                      OwnerCase{"a file opened by SDL",
+                                [] { SDL_RWclose(SDL_RWFromFile("resource/vesk.bmp", "rb")); },
+                                &AllocationTally::byLibraries},
+                      // Mesa's software renderer allocates for every polygon it is given.
+                      OwnerCase{"a polygon drawn and finished",
+                                [] {
+                                    Vesk_drawBox(10, 10, 20, 20, 0, 0.0f, 255, 0, 0, 255);
+                                    glFinish();
+                                },
+                                &AllocationTally::byRenderer}));
+
+// ---- the game's frames ---------------------------------------------------
+
+constexpr int GUNNER = 0;
+constexpr int ESCORT = 4;
+constexpr int FRAME_MS = 16;
+
+// The clock moves only when the frame wait sleeps, so frames run as fast as
+// the renderer allows; the keys are the test's.
+uint32_t clockTicks = 1;
+uint8_t keys[INPUT_KEY_COUNT];
+
+uint32_t testTicks() { return clockTicks; }
+void testDelay(uint32_t ms) { clockTicks += ms; }
+const uint8_t* testKeyState(int* count) {
+    *count = INPUT_KEY_COUNT;
+    return keys;
+}
+
+int destroySounds = 0;
+int shotSounds = 0;
+void countSounds(bool music, const std::string& key) {
+    if (music) return;
+    destroySounds += key == "destroy1";
+    shotSounds += key == "falcon";
+}
+
+// A generator of its own, so that the field's layout leaves the game's
+// random sequence alone.
+uint32_t fieldSeed = 12345;
+int fieldRandom(int low, int high) {
+    fieldSeed = fieldSeed * 1664525u + 1013904223u;
+    return low + static_cast<int>((fieldSeed >> 8) % static_cast<uint32_t>(high - low));
+}
+
+float laneY(int lane) { return static_cast<float>(201 + 26 * lane); }
+float columnX(int column) { return static_cast<float>(26 * column + 13); }
+
+template <class T>
+int countAlive(TokenManager<T>& pool) {
+    int count = 0;
+    for (const T& member : pool.getArray()) count += member.alive ? 1 : 0;
+    return count;
+}
+
+// Fills every pool up again the way play fills them: gunners and escorts
+// standing or walking, straight bullets in every lane, reflections flying
+// into the enemies, explosions. The ship stays in lane 0 behind its mirror,
+// which turns every bullet of that lane, so play goes on while objects keep
+// dying and being spawned.
+void fillField() {
+    while (enemies->getInstance()) {
+        const bool walking = fieldRandom(0, 2) == 0;
+        addEnemyOnGrid(fieldRandom(0, 2) ? GUNNER : ESCORT, fieldRandom(8, 24), fieldRandom(0, 4),
+                       walking ? 180.0f : 0.0f, walking ? 1.0f : 0.0f);
+    }
+    while (bullets->getInstance()) {
+        addBullet(columnX(fieldRandom(6, 24)), laneY(fieldRandom(0, 4)), 180.0f,
+                  static_cast<float>(fieldRandom(4, 13)));
+    }
+    while (reflections->getInstance()) {
+        addReflection(columnX(fieldRandom(2, 20)), laneY(fieldRandom(0, 4)), 0.0f, 20.0f);
+    }
+    while (particles->getInstance()) {
+        addExplosion(static_cast<float>(fieldRandom(0, 640)), laneY(fieldRandom(0, 4)));
+    }
+}
+
+class FrameAllocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Vesk_hasWAV("destroy1")) {
+            Vesk_loadWAV("falcon", "resource/sound/falcon.wav");
+            Vesk_loadWAV("damage", "resource/sound/damage.wav");
+            Vesk_loadWAV("destroy1", "resource/sound/destroy1.wav");
+        }
+        VeskPlatform platform = Vesk_sdlPlatform();
+        platform.getTicks = testTicks;
+        platform.delay = testDelay;
+        platform.getKeyState = testKeyState;
+        Vesk_setPlatform(platform);
+        Vesk_resetInput();
+        Vesk_resetPacing();
+        Vesk_seedRandom(3);
+        Vesk_setSoundObserver(countSounds);
+        scene = std::make_unique<SceneMain>();
+        scene->start();
+    }
+
+    void TearDown() override {
+        Vesk_setSoundObserver(nullptr);
+        Vesk_setPlatform(Vesk_sdlPlatform());
+        Vesk_resetInput();
+        Vesk_releaseBgm();
+    }
+
+    // One pass of the game's loop, with fire down in every other frame: a
+    // new mirror as soon as the old one is gone.
+    void frame(int number, bool busy) {
+        Vesk_clear();
+        if (busy) fillField();
+        scene->move();
+        scene->draw();
+        Vesk_drawFps(320, 470);
+        Vesk_flip();
+        keys[VeskKey::SDLK_z] = number % 2 == 0;
+        Vesk_wait(FRAME_MS);
+    }
+
+    std::unique_ptr<SceneMain> scene;
+};
+
+TEST_F(FrameAllocationTest, TenThousandBusyFramesAllocateNothingOutsideTheRenderer) {
+    // The title, then fire starts play and its music; the stage clock is put
+    // past its timetable so that only the filler places enemies. These
+    // frames also let the renderer build its state once.
+    int number = 0;
+    for (; number < 30; ++number) frame(number, false);
+    ASSERT_EQ(scene->state, SceneMain::PLAY);
+    Level::time = 2000;
+    for (; number < 300; ++number) frame(number, true);
+    destroySounds = shotSounds = 0;
+
+    constexpr int FRAMES = 10000;
+    int playFrames = 0;
+    startCountingAllocations();
+    for (int i = 0; i < FRAMES; ++i, ++number) {
+        frame(number, true);
+        playFrames += scene->state == SceneMain::PLAY ? 1 : 0;
+    }
+    const AllocationTally tally = stopCountingAllocations();
+
+    EXPECT_EQ(playFrames, FRAMES) << "the ship was hit: the field left play";
+    EXPECT_GT(destroySounds, FRAMES) << "enemies were not being destroyed";
+    EXPECT_GT(shotSounds, FRAMES / 100) << "the mirror was not being placed";
+    EXPECT_EQ(tally.byProgram, 0);
+    EXPECT_EQ(tally.byLibraries, 0);
+    if (tally.byProgram + tally.byLibraries > 0) printAllocationSites();
+    // Not a target of ours: Mesa's software renderer allocates for each
+    // polygon and each buffer swap. Shown so that a change is seen.
+    RecordProperty("renderer_allocations_per_frame", std::to_string(tally.byRenderer / FRAMES));
+    printf("the renderer allocated %.1f times a frame\n",
+           static_cast<double>(tally.byRenderer) / FRAMES);
+}
+
+}  // namespace
