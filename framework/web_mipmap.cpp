@@ -119,10 +119,17 @@ std::vector<uint8_t> Vesk_halveRgba(const std::vector<uint8_t>& pixels, int widt
         for (int x = 0; x < newWidth; ++x) {
             const int x0 = x * 2, y0 = y * 2;
             for (int k = 0; k < CHANNELS; ++k) {
-                int sum = at(x0, y0, k) + at(x0 + stepX, y0, k) + at(x0, y0 + stepY, k) +
-                          at(x0 + stepX, y0 + stepY, k);
+                // GLU rounds the mean of four but truncates the mean of two.
+                int value;
+                if (stepX && stepY) {
+                    value = (at(x0, y0, k) + at(x0 + 1, y0, k) + at(x0, y0 + 1, k) +
+                             at(x0 + 1, y0 + 1, k) + 2) /
+                            4;
+                } else {
+                    value = (at(x0, y0, k) + at(x0 + stepX, y0 + stepY, k)) / 2;
+                }
                 out[(static_cast<size_t>(y) * newWidth + x) * CHANNELS + k] =
-                    static_cast<uint8_t>((sum + 2) / 4);
+                    static_cast<uint8_t>(value);
             }
         }
     }

@@ -17,6 +17,6 @@ int Vesk_mipmapSize(int size);
 std::vector<uint8_t> Vesk_scaleRgba(const uint8_t* pixels, int width, int height, int newWidth,
                                     int newHeight);
 
-// The next mipmap level: each pixel the rounded mean of the 2 x 2 (or 2 x 1
-// where a side is already 1) block below it.
+// The next mipmap level: each pixel the mean of the 2 x 2 block below it,
+// rounded, or of the 2 x 1 block where a side is already 1, truncated.
 std::vector<uint8_t> Vesk_halveRgba(const std::vector<uint8_t>& pixels, int width, int height);

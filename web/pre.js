@@ -66,7 +66,12 @@ Module.noAudioDecoding = true;
     audioState: function() {
       return typeof SDL != 'undefined' && SDL.audioContext ? SDL.audioContext.state : 'none';
     },
-    // True once the game has ended (Escape, or an error: see the console).
-    ended: false,
+    // True once the game has ended: Escape, an error (its message is on the
+    // console, as on standard output natively) or a crash. The frame loop
+    // never returns while it sleeps, so main has returned when it is started
+    // and nothing is left suspended.
+    ended: function() {
+      return ABORT || (calledMain && !Asyncify.currData);
+    },
   };
 })();
