@@ -79,7 +79,8 @@ void GameProcess::start() {
 
 bool GameProcess::waitForWindow(int seconds) {
     windowId = run("timeout " + std::to_string(seconds) +
-                   " xdotool search --sync --name '^MossFalcon@$' 2>/dev/null | head -n 1");
+                   " xdotool search --sync --pid " + std::to_string(pid) +
+                   " --name '^MossFalcon@$' 2>/dev/null | head -n 1");
     return !windowId.empty();
 }
 

@@ -30,7 +30,8 @@ mossfalcon >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 work=$scratch/state/mossfalcon
 
-window=$(timeout 30 xdotool search --sync --name '^MossFalcon@$' | head -n 1) ||
+# By process too: other tests may have game windows of the same title open.
+window=$(timeout 30 xdotool search --sync --pid "$game" --name '^MossFalcon@$' | head -n 1) ||
     fail "no window titled MossFalcon@: $(cat "$scratch/stdout" "$scratch/stderr")"
 
 # Another test may take the focus between focusing and pressing, so a key
