@@ -118,6 +118,18 @@ int Vesk_webKeySlot(int code) {
 // Frames whose events have been drained since the start, for the page.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t vesk_webFrames() { return framesDrained; }
 
+// Emscripten's SDL throws "TODO" from these two, which would end the game on
+// F5 or F12. A page cannot be iconified, and the browser takes its own
+// screenshots: both answer as SDL 1.2 does where it cannot, and the framework
+// carries on as it does then (nothing iconified, nothing saved).
+extern "C" int SDL_WM_IconifyWindow() { return 0; }
+
+extern "C" int SDL_SaveBMP_RW(SDL_Surface*, SDL_RWops* destination, int freeDestination) {
+    if (freeDestination && destination) SDL_FreeRW(destination);
+    SDL_SetError("no BMP saving in the browser");
+    return -1;
+}
+
 void Vesk_webAdaptPlatform(VeskPlatform& platform) {
     sdlPollQuitEvents = platform.pollQuitEvents;
     platform.pollQuitEvents = webPollQuitEvents;

@@ -40,6 +40,19 @@ Module.noAudioDecoding = true;
     });
   }]);
 
+  // Browsers start sound only from a click or key. Emscripten asks on the
+  // first one only, which a key the browser does not count (Escape) wastes,
+  // and never again if the sound is suspended later: ask on every one until
+  // the sound runs.
+  if (typeof document != 'undefined') {
+    ['keydown', 'mousedown', 'touchstart'].forEach(function(type) {
+      document.addEventListener(type, function() {
+        var context = typeof SDL != 'undefined' ? SDL.audioContext : null;
+        if (context && context.state === 'suspended') context.resume();
+      }, true);
+    });
+  }
+
   function readText(path) {
     try {
       return FS.readFile(path, {encoding: 'utf8'});

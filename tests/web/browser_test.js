@@ -118,8 +118,18 @@ test('title, play and the mirror from real key presses; a key starts the sound',
   const commonest = Number(Object.keys(periods).reduce((a, b) => (periods[a] >= periods[b] ? a : b)));
   assert.ok(commonest === 16 || commonest === 17, `frame periods (ms: count) ${JSON.stringify(periods)}`);
 
-  // The page's audio waits for a gesture (as a browser without one keeps
-  // it); the first key press turns it on.
+  // The framework's keys: a page cannot be iconified (F5) and the browser
+  // takes its own screenshots (F12), but neither ends the game, nor does the
+  // cursor toggle (F10).
+  for (const key of ['F5', 'F10', 'F12']) {
+    const before = await page.evaluate(() => Module.vesk.frames());
+    await pressKey(page, key);
+    await waitFor(page, (start) => Module.vesk.frames() > start + 10, before, 10);
+    assert.equal(await page.evaluate(() => Module.vesk.ended()), false, `still running after ${key}`);
+  }
+
+  // The page's sound waits for a gesture (as a browser without one keeps
+  // it); the next key press turns it on.
   await page.evaluate(() => SDL.audioContext.suspend());
   assert.equal(await page.evaluate(() => Module.vesk.audioState()), 'suspended');
 
