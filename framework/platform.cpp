@@ -63,7 +63,7 @@ VeskPlatform Vesk_sdlPlatform() {
                         .joystickAxis = sdlJoystickAxis,
                         .closeJoystick = sdlCloseJoystick};
 #ifdef __EMSCRIPTEN__
-    Vesk_webAdaptPlatform(result);  // the browser's key codes: framework/web_platform.cpp
+    Vesk_webAdaptPlatform(result);  // browser keys, gamepads, sleep: web_platform.cpp
 #endif
     return result;
 }
