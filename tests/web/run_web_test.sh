@@ -16,12 +16,18 @@ if ! bash "$source_dir/web/install-deps.sh" --browser >"$work/install.log" 2>&1;
     exit 77
 fi
 # playwright-core drives Debian's Chromium; it is kept under the build tree.
+# Its newest releases need node 20; Debian 12's own node is 18.
+if [ "$(node -p 'process.versions.node.split(".")[0]')" -ge 20 ]; then
+    playwright=playwright-core@1.66.0
+else
+    playwright=playwright-core@1.49.1
+fi
 node_dir=$work/node
-if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ]; then
+if ! grep -qs "\"version\": \"${playwright#*@}\"" "$node_dir/node_modules/playwright-core/package.json"; then
     mkdir -p "$node_dir"
     echo '{"private": true}' >"$node_dir/package.json"
     if ! npm install --prefix "$node_dir" --no-audit --no-fund --loglevel=error \
-        playwright-core@1.66.0 >"$work/npm.log" 2>&1; then
+        "$playwright" >"$work/npm.log" 2>&1; then
         echo "SKIPPED: playwright-core cannot be installed from npm here:"
         tail -n 5 "$work/npm.log"
         exit 77
