@@ -16,7 +16,7 @@ const WORK = process.env.WEB_WORK;
 const REPO = process.env.REPO;
 const NATIVE_BINARY = process.env.NATIVE_BINARY;
 const CLEAR_REPLAY = 'replays/clear-seed-7.txt';
-const PLAY = 1, GAMEOVER_DELAY = 4, CLEAR = 7;
+const PLAY = 1, CLEAR = 7;
 
 let server, baseUrl, browser;
 
