@@ -35,8 +35,11 @@ window=$(timeout 30 xdotool search --sync --pid "$game" --name '^MossFalcon@$' |
     fail "no window titled MossFalcon@: $(cat "$scratch/stdout" "$scratch/stderr")"
 
 # Another test may take the focus between focusing and pressing, so a key
-# whose effect does not show is pressed again.
+# whose effect does not show is pressed again. The window is looked up anew
+# each time: under load the first one found can be replaced while the game
+# starts.
 press() {
+    window=$(timeout 10 xdotool search --pid "$game" --name '^MossFalcon@$' | tail -n 1) || true
     timeout 10 xdotool windowfocus --sync "$window" keydown "$1" || true
     sleep 0.15
     timeout 10 xdotool keyup "$1" || true
