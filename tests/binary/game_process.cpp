@@ -71,6 +71,7 @@ void GameProcess::start() {
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         FILE* out = freopen("stdout.txt", "w", stdout);
         if (!out) _exit(127);
+        if (errorsCaptured && !freopen("stderr.txt", "w", stderr)) _exit(127);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         execl(MOSSFALCON_BINARY, MOSSFALCON_BINARY, static_cast<char*>(nullptr));
         _exit(127);
@@ -78,9 +79,10 @@ void GameProcess::start() {
 }
 
 bool GameProcess::waitForWindow(int seconds) {
-    windowId = run("timeout " + std::to_string(seconds) +
-                   " xdotool search --sync --pid " + std::to_string(pid) +
-                   " --name '^MossFalcon@$' 2>/dev/null | head -n 1");
+    // --all: both conditions must hold; by default xdotool takes either, and
+    // would find another test's game window on the shared display.
+    windowId = run("timeout " + std::to_string(seconds) + " xdotool search --all --sync --pid " +
+                   std::to_string(pid) + " --name '^MossFalcon@$' 2>/dev/null | head -n 1");
     return !windowId.empty();
 }
 
@@ -109,3 +111,7 @@ bool GameProcess::running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) =
 std::string GameProcess::file(const std::string& name) const { return directory + "/" + name; }
 
 std::string GameProcess::output() const { return readWholeFile(file("stdout.txt")); }
+
+void GameProcess::captureErrors() { errorsCaptured = true; }
+
+std::string GameProcess::errorOutput() const { return readWholeFile(file("stderr.txt")); }

@@ -27,12 +27,20 @@ public:
 
     std::string file(const std::string& name) const;
     std::string output() const;
+    // The id found by waitForWindow, empty before.
+    const std::string& window() const { return windowId; }
+
+    // Sends the game's standard error to a file instead of the test's own;
+    // call before start.
+    void captureErrors();
+    std::string errorOutput() const;
 
 private:
     std::string directory;
     std::string windowId;
     pid_t pid = -1;
     std::vector<std::pair<std::string, std::string>> environment;
+    bool errorsCaptured = false;
 };
 
 std::string readWholeFile(const std::string& path);

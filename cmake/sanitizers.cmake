@@ -1,0 +1,23 @@
+# Checked builds. MOSSFALCON_SANITIZE instruments everything with
+# AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer,
+# and makes every report fatal so that a test run cannot pass over one.
+# MOSSFALCON_FUZZ needs clang: it adds the same instrumentation plus
+# libFuzzer's coverage, and tests/fuzz builds its targets only then.
+option(MOSSFALCON_SANITIZE "Build with AddressSanitizer, LeakSanitizer and UBSan" OFF)
+option(MOSSFALCON_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+if(MOSSFALCON_SANITIZE OR MOSSFALCON_FUZZ)
+  set(MOSSFALCON_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+                                 -fno-omit-frame-pointer)
+  add_compile_options(${MOSSFALCON_SANITIZER_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(MOSSFALCON_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "MOSSFALCON_FUZZ needs clang (configure with CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  # Coverage for the fuzzer in every library; the fuzz targets themselves
+  # link libFuzzer's main with -fsanitize=fuzzer.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
