@@ -131,27 +131,32 @@ std::map<std::string, uint64_t> grouped(const CallgrindProfile& profile, const s
     return groups;
 }
 
-// The median real time of the benchmark in microseconds, from Google
-// Benchmark's CSV (name,iterations,real_time,cpu_time,time_unit,...);
-// negative when it was not run.
-double benchmarkMedianUs(const std::string& path, const std::string& name) {
+// The CPU and wall times per iteration of each repetition of a benchmark,
+// in microseconds, from Google Benchmark's CSV
+// (name,iterations,real_time,cpu_time,time_unit,...); empty when it was not
+// run.
+struct BenchmarkTimes {
+    std::vector<double> cpuUs, realUs;
+};
+
+BenchmarkTimes benchmarkRepetitions(const std::string& path, const std::string& name) {
     std::ifstream in(path);
     std::string line;
+    BenchmarkTimes times;
     while (std::getline(in, line)) {
-        if (line.rfind("\"" + name + "_median\"", 0) != 0) continue;
+        if (line.rfind("\"" + name + "\",", 0) != 0) continue;
         std::vector<std::string> cells;
         std::stringstream row(line);
         std::string cell;
         while (std::getline(row, cell, ',')) cells.push_back(cell);
-        if (cells.size() < 5) break;
-        const double value = std::stod(cells[2]);
+        if (cells.size() < 5) continue;
         const std::string unit = cells[4];
-        if (unit == "ns") return value / 1000;
-        if (unit == "us") return value;
-        if (unit == "ms") return value * 1000;
-        break;
+        const double toUs = unit == "ns" ? 1e-3 : unit == "us" ? 1 : unit == "ms" ? 1e3 : -1;
+        if (toUs < 0) continue;
+        times.cpuUs.push_back(std::stod(cells[3]) * toUs);
+        times.realUs.push_back(std::stod(cells[2]) * toUs);
     }
-    return -1;
+    return times;
 }
 
 struct Target {
@@ -252,11 +257,31 @@ int report(const std::string& dir, const std::string& markdownPath, const std::s
                            std::to_string(gameProfile.total) + ")",
                        ownShare <= 3.0});
 
-    const double moveUs = benchmarkMedianUs(dir + "/benchmark.csv", "BM_SceneMainMoveBusyPlay");
-    targets.push_back(
-        {"SceneMain.move in a busy play state at most 5 µs per frame",
-         moveUs < 0 ? "not measured (no Google Benchmark)" : format(moveUs, 3) + " µs",
-         moveUs >= 0 && moveUs <= 5.0});
+    auto toFirstFrame = [&](const std::string& name) {
+        return static_cast<double>(
+            readCallgrindProfile(dir + "/callgrind-" + name + "-start.out", own).total +
+            readCallgrindProfile(dir + "/callgrind-" + name + "-first.out", own).total);
+    };
+    const double floorStartIr = toFirstFrame("floor"), gameStartIr = toFirstFrame("game");
+    table << "| instructions from exec to the end of the first frame (callgrind) | "
+          << format(floorStartIr, 0) << " | " << format(gameStartIr, 0) << " | "
+          << format(gameStartIr / floorStartIr, 3) << " |\n";
+
+    // CPU time, not wall time: a busy machine's other processes stretch the
+    // wall time of every iteration they preempt.
+    const BenchmarkTimes move =
+        benchmarkRepetitions(dir + "/benchmark.csv", "BM_SceneMainMoveBusyPlay");
+    if (move.cpuUs.empty()) {
+        targets.push_back({"SceneMain.move in a busy play state at most 5 µs of CPU time per frame",
+                           "not measured (no Google Benchmark)", false});
+    } else {
+        const Spread cpu = spreadOf(move.cpuUs), wall = spreadOf(move.realUs);
+        table << "| SceneMain.move, busy play state (µs of CPU time; wall time " +
+                     spreadText(wall, 3) + ") | | "
+              << spreadText(cpu, 3) << " | |\n";
+        targets.push_back({"SceneMain.move in a busy play state at most 5 µs of CPU time per frame",
+                           format(cpu.median, 3) + " µs", cpu.median <= 5.0});
+    }
 
     std::ostringstream groups;
     groups << "| where the instructions ran | floor frame | share | game busy frame | share "
@@ -337,12 +362,20 @@ int report(const std::string& dir, const std::string& markdownPath, const std::s
              << table.str()
              << "\nFrame periods come from SDL's tick count at each buffer swap; CPU time and peak "
                 "memory from the kernel (wait4); the CPU time per frame is the difference between "
-                "a long and a short run of the same pair, divided by the difference in frames.\n"
+                "a long and a short run of the same pair, divided by the difference in frames. "
+                "Callgrind counts the main thread with llvmpipe rasterising on it "
+                "(LP_NUM_THREADS=0): the mixer's thread keeps wall-clock time, which valgrind "
+                "stretches many times over, so its work is left out of every callgrind figure.\n"
              << "\n## Targets\n\n```\n"
              << verdicts.str() << "```\n"
              << "\n## One frame, instruction by instruction (callgrind)\n\n"
              << groups.str() << "\n"
-             << callTable.str() << "\n"
+             << callTable.str()
+             << "\nllvmpipe only records a draw when it is made and rasterises the whole frame "
+                "at the buffer swap, so the swap carries the filling of every primitive. Mesa "
+                "sends the vertices of a glBegin/glEnd primitive down as a draw of its own when "
+                "a state change follows, and every drawing call ends with glPopMatrix, so the "
+                "pops carry the cost of one draw per primitive.\n\n"
              << ownTable.str()
              << "\n## Frame periods over one long run\n\n![frame periods of game and "
                 "floor](frame-periods.png)\n";

@@ -98,9 +98,10 @@ profile() {  # NAME FRAME_FUNCTION FRAME COMMAND...
     LP_NUM_THREADS=0 __GLVND_DISALLOW_PATCHING=1 valgrind --tool=callgrind --separate-threads=yes \
         --dump-before="$marker" --callgrind-out-file="$work/callgrind/$name.%p" "$@" \
         >/dev/null 2>"$work/callgrind/$name.log"
-    local file
-    file=$(ls "$work/callgrind/$name".*."$((frame + 2))-01")
-    cp "$file" "$results/callgrind-$name.out"
+    cp "$work/callgrind/$name".*."$((frame + 2))-01" "$results/callgrind-$name.out"
+    # The start-up and the first frame, for the instructions to the first frame.
+    cp "$work/callgrind/$name".*.1-01 "$results/callgrind-$name-start.out"
+    cp "$work/callgrind/$name".*.2-01 "$results/callgrind-$name-first.out"
     rm -f "$work/callgrind/$name".*
 }
 echo "profiling frame $busy of the game with callgrind (slow)"
