@@ -30,8 +30,9 @@ mossfalcon >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 work=$scratch/state/mossfalcon
 
-# By process too: other tests may have game windows of the same title open.
-window=$(timeout 30 xdotool search --sync --pid "$game" --name '^MossFalcon@$' | head -n 1) ||
+# By process and title together (--all; without it either would do): other
+# tests may have game windows of the same title open.
+window=$(timeout 30 xdotool search --all --sync --pid "$game" --name '^MossFalcon@$' | head -n 1) ||
     fail "no window titled MossFalcon@: $(cat "$scratch/stdout" "$scratch/stderr")"
 
 # Another test may take the focus between focusing and pressing, so a key
@@ -39,7 +40,7 @@ window=$(timeout 30 xdotool search --sync --pid "$game" --name '^MossFalcon@$' |
 # each time: under load the first one found can be replaced while the game
 # starts.
 press() {
-    window=$(timeout 10 xdotool search --pid "$game" --name '^MossFalcon@$' | tail -n 1) || true
+    window=$(timeout 10 xdotool search --all --pid "$game" --name '^MossFalcon@$' | tail -n 1) || true
     timeout 10 xdotool windowfocus --sync "$window" keydown "$1" || true
     sleep 0.15
     timeout 10 xdotool keyup "$1" || true
