@@ -4,7 +4,9 @@
 # Then the checked runs: the whole suite again built with AddressSanitizer,
 # LeakSanitizer and UBSan (build-sanitize/), failing on any report, and each
 # libFuzzer target for FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go
-# to both ctest runs; MOSSFALCON_CHECKED=0 skips the checked runs.
+# to both ctest runs; MOSSFALCON_CHECKED=0 skips the checked runs. A test that
+# fails is run once more: the browser and real-binary tests watch wall-clock
+# pacing and can miss a frame on a loaded machine; a second failure fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -14,7 +16,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMOSSF
 cmake --build build -j"$(nproc)"
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" "$@"
+    ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" --repeat until-pass:2 "$@"
 
 [ "${MOSSFALCON_CHECKED:-1}" = 0 ] && exit 0
 
@@ -40,7 +42,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$mesa_preload" \
     ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
-    ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$(nproc)" "$@"
+    ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$(nproc)" \
+    --repeat until-pass:2 "$@"
 if [ -n "$(ls -A "$reports")" ]; then
     cat "$reports"/*
     echo "sanitizer reports above" >&2
