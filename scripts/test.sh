@@ -2,7 +2,8 @@
 # Installs what is missing, builds with warnings as errors, and runs every
 # test headless: one Xvfb with Mesa's software OpenGL, SDL's dummy audio.
 # Then the checked runs: the whole suite again built with AddressSanitizer,
-# LeakSanitizer and UBSan (build-sanitize/), failing on any report, and each
+# LeakSanitizer and UBSan (build-sanitize/), failing on any report (the
+# browser build's test is left out: none of its code is instrumented), and each
 # libFuzzer target for FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go
 # to both ctest runs; MOSSFALCON_CHECKED=0 skips the checked runs. A test that
 # fails is run once more: the browser and real-binary tests watch wall-clock
@@ -28,8 +29,8 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=O
 cmake --build build-sanitize -j"$(nproc)"
 
 stage "suite under the sanitizers"
-# Every report also lands in a file of reports/, so one in a process whose
-# exit status no test looks at still fails the run.
+# Reports go to files in reports/, printed below, so that one from a process
+# whose exit status no test looks at still fails the run.
 reports="$PWD/build-sanitize/reports"
 rm -rf "$reports" && mkdir -p "$reports"
 # Mesa's GLX driver and EGL library are unloaded by SDL_Quit, before the
@@ -38,17 +39,19 @@ rm -rf "$reports" && mkdir -p "$reports"
 # reachable. (Preloading needs ASan's link-order check off.)
 multiarch="$(gcc -print-multiarch)"
 mesa_preload="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0"
+status=0
 xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$mesa_preload" \
     ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
     ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$(nproc)" \
-    --repeat until-pass:2 "$@"
+    --repeat until-pass:2 -E '^web_browser$' "$@" || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     cat "$reports"/*
     echo "sanitizer reports above" >&2
     exit 1
 fi
+[ "$status" = 0 ] || exit "$status"
 
 stage "fuzz build"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
