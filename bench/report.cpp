@@ -368,6 +368,8 @@ int report(const std::string& dir, const std::string& markdownPath, const std::s
                 "stretches many times over, so its work is left out of every callgrind figure.\n"
              << "\n## Targets\n\n```\n"
              << verdicts.str() << "```\n"
+             << "\nThe rule that frames allocate nothing is a test in the test command "
+                "(tests/allocation), not a measurement here.\n"
              << "\n## One frame, instruction by instruction (callgrind)\n\n"
              << groups.str() << "\n"
              << callTable.str()

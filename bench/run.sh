@@ -6,6 +6,10 @@
 # benchmark of the scene's move; writes bench/RESULTS.md and
 # bench/frame-periods.png. Exits 1 when a target fails.
 #
+# The X server, the timed runs and the benchmark run at a raised priority
+# (nice -10, as root), so that other work on the machine disturbs floor and
+# game less; both get the same.
+#
 # Environment: BENCH_RUNS (runs of each program at each length, default 5),
 # BENCH_SHORT and BENCH_LONG (frames, default 600 and 1800), BENCH_REPLAY
 # (a replay file; by default the first replays/clear-seed-*.txt, else
@@ -57,7 +61,10 @@ cut_replay() {
 }
 for frames in "$short" "$long"; do cut_replay "$frames" >"replay-$frames.txt"; done
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+priority=(nice -n -10)
+[ "$(id -u)" -eq 0 ] || priority=()
+
+"${priority[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -69,7 +76,8 @@ run() {  # PROGRAM FRAMES INDEX
     local command=("$floor" "$2")
     [ "$1" = game ] && command=("$game")
     MOSSFALCON_INPUT="$work/replay-$2.txt" MOSSFALCON_BENCH_PRELOAD="$probe" \
-        MOSSFALCON_BENCH_SWAPS="$stem.swaps" "$launch" "$stem.usage" "${command[@]}" >/dev/null
+        MOSSFALCON_BENCH_SWAPS="$stem.swaps" "${priority[@]}" "$launch" "$stem.usage" "${command[@]}" \
+        >/dev/null
 }
 
 echo "timed runs: $runs of each program at $short and $long frames, alternating"
@@ -115,7 +123,7 @@ profile floor '*clearFrame*' 100 "$floor" 103
 nm -D --defined-only "$(ldd "$game" | awk '/libGL\.so/ {print $3}')" >"$results/libgl-symbols.txt"
 
 echo "benchmarking SceneMain.move"
-"$build/bench/scene_move_bench" --benchmark_repetitions=5 \
+"${priority[@]}" "$build/bench/scene_move_bench" --benchmark_repetitions=5 \
     --benchmark_out="$results/benchmark.csv" --benchmark_out_format=csv >"$results/benchmark.log" 2>&1
 
 cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
@@ -129,6 +137,7 @@ cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
     echo "long run: $long"
     echo "runs of each: $runs"
     echo "load average (1, 5, 15 min) before and after the timed runs: $load_before; $load_after"
+    echo "priority of Xvfb, the timed runs and the benchmark: ${priority[*]:-as started}"
     echo "busy frame profiled: $busy ($enemies enemies, $bullets bullets, $reflections reflections, $particles particles, $shots shots alive)"
     echo "game binary: mossfalcon"
 } >"$results/meta.txt"
