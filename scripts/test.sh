@@ -30,10 +30,12 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=O
 cmake --build build-sanitize -j"$(nproc)"
 
 stage "suite under the sanitizers"
-# Reports go to files in reports/, printed below, so that one from a process
-# whose exit status no test looks at still fails the run.
+# ASan and LSan reports go to files in reports/, printed below, so that one
+# from a process whose exit status no test looks at still fails the run.
+# UBSan (GCC's) ignores log_path: its reports are found in the output of
+# every test, which ctest keeps in LastTest.log.
 reports="$PWD/build-sanitize/reports"
-rm -rf "$reports" && mkdir -p "$reports"
+rm -rf "$reports" build-sanitize/Testing/Temporary/LastTest*.log && mkdir -p "$reports"
 # Mesa's GLX driver and EGL library are unloaded by SDL_Quit, before the
 # leak check; the blocks their globals still held would then be reported
 # with no module to name. Preloaded, they stay mapped and those blocks stay
@@ -44,11 +46,13 @@ status=0
 xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$mesa_preload" \
     ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan" \
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$(nproc)" \
     --repeat until-pass:2 -E '^web_browser$' "$@" || status=$?
-if [ -n "$(ls -A "$reports")" ]; then
-    cat "$reports"/*
+if [ -n "$(ls -A "$reports")" ] ||
+    grep -q -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" build-sanitize/Testing/Temporary/LastTest*.log; then
+    cat "$reports"/* /dev/null
+    grep -h -A12 -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" build-sanitize/Testing/Temporary/LastTest*.log || true
     echo "sanitizer reports above" >&2
     exit 1
 fi

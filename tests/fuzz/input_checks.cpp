@@ -108,7 +108,8 @@ std::string checkRunOptions(const uint8_t* data, size_t size) {
     const std::string& file = replayFile();
     FILE* out = fopen(file.c_str(), "wb");
     if (!out) return "cannot write " + file;
-    fwrite(rest.data(), 1, rest.size(), out);
+    // An empty view may hold a null pointer, which fwrite must not be given.
+    if (!rest.empty()) fwrite(rest.data(), 1, rest.size(), out);
     fclose(out);
 
     const char* names[] = {"MOSSFALCON_SEED", "MOSSFALCON_INPUT", "MOSSFALCON_RECORD",

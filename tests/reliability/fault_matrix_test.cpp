@@ -37,7 +37,7 @@ struct Replay {
     int musicFrame;
     int escapeFrame;
 };
-const Replay PLAY{"play.txt", 30, 180};
+const Replay PLAY{"play.txt", 30, 300};
 const Replay TO_BGM2{"to-bgm2.txt", 1323, 1383};
 const Replay TO_BGM3{"to-bgm3.txt", 2784, 2844};
 const Replay SCREENSHOT{"screenshot.txt", 0, 60};
@@ -180,9 +180,12 @@ TEST_P(FaultMatrixTest, EndsCleanlyWithTheMessageOrRunsOn) {
     } else if (fault.damage != Damage::LOG_ON_FULL_DEVICE) {
         EXPECT_EQ(readWholeFile(log), output);
     }
+    const fs::path shot = game.file("veskshot.bmp");
     if (fault.damage == Damage::SHOT_IS_DIRECTORY) {
-        EXPECT_TRUE(fs::is_directory(game.file("veskshot.bmp")) &&
-                    fs::is_empty(game.file("veskshot.bmp")));
+        EXPECT_TRUE(fs::is_directory(shot) && fs::is_empty(shot));
+    } else if (std::string(fault.file) == "veskshot.bmp" && fault.damage == Damage::NONE) {
+        // The control: the replay's F12 does save a screenshot.
+        EXPECT_TRUE(fs::is_regular_file(shot) && fs::file_size(shot) > 0);
     }
 
     const std::string trace = readWholeFile(game.file("trace.jsonl"));
@@ -265,6 +268,7 @@ const FaultCase FAULTS[] = {
     FaultCase{"LogIsADirectory", "run.log", Damage::LOG_IS_DIRECTORY, PLAY, End::AT_START,
               "cannot create run.log: Is a directory"},
     FaultCase{"LogOnAFullDevice", "run.log", Damage::LOG_ON_FULL_DEVICE, PLAY, End::RUNS_ON, QUIT},
+    FaultCase{"ScreenshotWritable", "veskshot.bmp", Damage::NONE, SCREENSHOT, End::RUNS_ON, QUIT},
     FaultCase{"ScreenshotIsADirectory", "veskshot.bmp", Damage::SHOT_IS_DIRECTORY, SCREENSHOT,
               End::RUNS_ON, QUIT},
     FaultCase{"ScreenshotOnAFullDevice", "veskshot.bmp", Damage::SHOT_ON_FULL_DEVICE, SCREENSHOT,
