@@ -12,13 +12,13 @@ namespace {
 // afterwards; names here are per kind (objects, files, functions).
 class NameTable {
 public:
-    std::string resolve(const std::string& spec) {
-        if (spec.empty() || spec[0] != '(') return spec;
-        const size_t close = spec.find(')');
-        if (close == std::string::npos) return spec;
-        const std::string id = spec.substr(1, close - 1);
-        if (close + 1 < spec.size()) {
-            std::string name = spec.substr(close + 1);
+    std::string resolve(const std::string& reference) {
+        if (reference.empty() || reference[0] != '(') return reference;
+        const size_t close = reference.find(')');
+        if (close == std::string::npos) return reference;
+        const std::string id = reference.substr(1, close - 1);
+        if (close + 1 < reference.size()) {
+            std::string name = reference.substr(close + 1);
             if (!name.empty() && name[0] == ' ') name.erase(0, 1);
             names[id] = name;
             return name;

@@ -42,6 +42,6 @@ echo "built after $((SECONDS - started)) s"
 export WEB_SITE=$work/site WEB_WORK=$work REPO=$source_dir NATIVE_BINARY=$native_binary
 export NODE_PATH=$node_dir/node_modules
 status=0
-node --test --test-reporter=spec "$source_dir/tests/web/browser_test.js" || status=$?
+node --test "$source_dir/tests/web/browser_test.js" || status=$?
 echo "finished after $((SECONDS - started)) s"
 exit $status
