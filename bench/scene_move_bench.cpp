@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/enemy.h"
+#include "game/grid.h"
 #include "game/level.h"
 #include "game/pools.h"
 #include "game/scene_main.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr int GUNNER = 0;
 constexpr int LONG_LIFE = INT_MAX / 2;
-
-float laneY(int lane) { return static_cast<float>(201 + 26 * lane); }
-float columnX(int column) { return static_cast<float>(26 * column + 13); }
-
-template <class T>
-int countAlive(TokenManager<T>& pool) {
-    int count = 0;
-    for (const T& member : pool.getArray()) count += member.alive ? 1 : 0;
-    return count;
-}
 
 bool fieldIsFull() {
     return countAlive(*enemies) == ENEMY_CAPACITY && countAlive(*bullets) == BULLET_CAPACITY &&
@@ -42,15 +33,16 @@ void layOutBusyField(SceneMain& scene) {
     scene.state = SceneMain::PLAY;
     // Past the last timetable entry: the stage places nothing more.
     Level::time = 2000;
-    addShot(columnX(1), laneY(0))->life = LONG_LIFE;
+    addShot(columnCentre(1), laneCentre(0))->life = LONG_LIFE;
     for (int i = 0; i < ENEMY_CAPACITY; ++i) {
         addEnemyOnGrid(GUNNER, 16 + i % 8, 1 + i % 3, 0.0f, 0.0f);
     }
     for (int i = 0; i < BULLET_CAPACITY; ++i) {
-        addBullet(columnX(10 + i % 6), laneY(1 + i % 3), 180.0f, static_cast<float>(LONG_LIFE));
+        addBullet(columnCentre(10 + i % 6), laneCentre(1 + i % 3), 180.0f,
+                  static_cast<float>(LONG_LIFE));
     }
     for (int i = 0; i < REFLECTION_CAPACITY; ++i) {
-        addReflection(columnX(2 + i % 8), laneY(i / 8), 0.0f, 0.0f);
+        addReflection(columnCentre(2 + i % 8), laneCentre(i / 8), 0.0f, 0.0f);
     }
     for (int i = 0; i < PARTICLE_CAPACITY; ++i) {
         addParticle("*", static_cast<float>(i * 640 / PARTICLE_CAPACITY),

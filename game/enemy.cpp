@@ -127,17 +127,10 @@ Enemy* addEnemy(int kind, float x, float y, float angle, float speed) {
 }
 
 Enemy* addEnemyOnGrid(int kind, int column, int lane, float angle, float speed) {
-    return addEnemy(kind, static_cast<float>(CELL * column + 13),
-                    static_cast<float>(CELL * lane + 201), angle, speed);
+    return addEnemy(kind, columnCentre(column), laneCentre(lane), angle, speed);
 }
 
-int countEnemies() {
-    int count = 0;
-    for (const Enemy& enemy : enemies->getArray()) {
-        if (enemy.alive) count++;
-    }
-    return count;
-}
+int countEnemies() { return countAlive(*enemies); }
 
 void killAllEnemies() {
     for (Enemy& enemy : enemies->getArray()) {

@@ -49,3 +49,11 @@ private:
     int count;
     std::unique_ptr<T[]> members;
 };
+
+// The number of members in play.
+template <class T>
+int countAlive(TokenManager<T>& pool) {
+    int alive = 0;
+    for (const T& member : pool.getArray()) alive += member.alive ? 1 : 0;
+    return alive;
+}

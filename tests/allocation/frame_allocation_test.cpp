@@ -14,6 +14,7 @@
 #include "framework/platform.h"
 #include "framework/sound.h"
 #include "game/enemy.h"
+#include "game/grid.h"
 #include "game/level.h"
 #include "game/pools.h"
 #include "game/scene_main.h"
@@ -94,16 +95,6 @@ int fieldRandom(int low, int high) {
     return low + static_cast<int>((fieldSeed >> 8) % static_cast<uint32_t>(high - low));
 }
 
-float laneY(int lane) { return static_cast<float>(201 + 26 * lane); }
-float columnX(int column) { return static_cast<float>(26 * column + 13); }
-
-template <class T>
-int countAlive(TokenManager<T>& pool) {
-    int count = 0;
-    for (const T& member : pool.getArray()) count += member.alive ? 1 : 0;
-    return count;
-}
-
 // Fills every pool up again the way play fills them: gunners and escorts
 // standing or walking, straight bullets in every lane, reflections flying
 // into the enemies, explosions. The ship stays in lane 0 behind its mirror,
@@ -116,14 +107,14 @@ void fillField() {
                        walking ? 180.0f : 0.0f, walking ? 1.0f : 0.0f);
     }
     while (bullets->getInstance()) {
-        addBullet(columnX(fieldRandom(6, 24)), laneY(fieldRandom(0, 4)), 180.0f,
+        addBullet(columnCentre(fieldRandom(6, 24)), laneCentre(fieldRandom(0, 4)), 180.0f,
                   static_cast<float>(fieldRandom(4, 13)));
     }
     while (reflections->getInstance()) {
-        addReflection(columnX(fieldRandom(2, 20)), laneY(fieldRandom(0, 4)), 0.0f, 20.0f);
+        addReflection(columnCentre(fieldRandom(2, 20)), laneCentre(fieldRandom(0, 4)), 0.0f, 20.0f);
     }
     while (particles->getInstance()) {
-        addExplosion(static_cast<float>(fieldRandom(0, 640)), laneY(fieldRandom(0, 4)));
+        addExplosion(static_cast<float>(fieldRandom(0, 640)), laneCentre(fieldRandom(0, 4)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/frame.h"
 #include "framework/texture.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/font_stand_in.h"
 #include "tests/support/pixels.h"
 #include "tests/support/window_environment.h"
 
@@ -35,19 +36,18 @@ protected:
             }
         }
         font.save(testDirectoryFile("cells.bmp"));
-        savedFont = std::move(fontTexture);
-        fontTexture = std::make_unique<Texture>(testDirectoryFile("cells.bmp"), 0, 255, 0);
+        standIn = std::make_unique<FontStandIn>(testDirectoryFile("cells.bmp"), 0, 255, 0);
     }
-    static void TearDownTestSuite() { fontTexture = std::move(savedFont); }
+    static void TearDownTestSuite() { standIn.reset(); }
     void SetUp() override {
         Vesk_clear();
         Vesk_setBlendMode(BLEND_ALPHA);
     }
 
-    static std::unique_ptr<Texture> savedFont;
+    static std::unique_ptr<FontStandIn> standIn;
 };
 
-std::unique_ptr<Texture> DrawTest::savedFont;
+std::unique_ptr<FontStandIn> DrawTest::standIn;
 
 TEST_F(DrawTest, GlyphIsOneQuadCentredOnThePoint) {
     Vesk_drawString("A", 100, 100, 2, 255, 255, 255, 255);
@@ -216,8 +216,15 @@ TEST(NumericTest, RandomRangesAndDegrees) {
         seen[value + 1] = true;
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
-    int full = Vesk_randInt(-2147483647 - 1, 2147483647);
-    EXPECT_GE(full, -2147483647 - 1);
+    // The widest range: max - min does not fit an int, and must not wrap to
+    // an empty range.
+    int answeredMinusOne = 0;
+    for (int i = 0; i < 8; ++i) {
+        int full = Vesk_randInt(-2147483647 - 1, 2147483647);
+        EXPECT_LT(full, 2147483647);
+        answeredMinusOne += full == -1;
+    }
+    EXPECT_LT(answeredMinusOne, 8);
 
     Vesk_seedRandom(42);
     int first[4];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/error.h"
+#include "framework/platform.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -140,7 +141,13 @@ TEST_F(InputTest, WithoutJoystickEveryJoystickQueryIsFalse) {
 TEST_F(InputTest, JoystickThatCannotBeOpenedRaisesThePlatformText) {
     fakePlatform().joystickPresent = true;
     fakePlatform().joystickOpenFails = true;
-    EXPECT_THROW(Vesk_openJoystick(), VeskError);
+    try {
+        Vesk_openJoystick();
+        FAIL() << "a joystick that cannot be opened was taken";
+    } catch (const VeskError& error) {
+        EXPECT_STREQ(error.what(), Vesk_platformError());
+    }
+    EXPECT_FALSE(Vesk_isJoyButtonPushed(0));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "tests/support/bmp_fixture.h"
+#include "tests/support/font_stand_in.h"
 #include "tests/support/pixels.h"
 #include "tests/support/window_environment.h"
 
@@ -19,11 +20,9 @@ TEST(TextureTest, PureGreenBecomesTransparentAndNearGreenStaysOpaque) {
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 128; ++x) image.set(x, y, 0, x < 4 ? 255 : 254, 0);
     }
-    image.set(0, 0, 0, 255, 0);
     image.save(testDirectoryFile("mask.bmp"));
 
-    std::unique_ptr<Texture> font = std::move(fontTexture);
-    fontTexture = std::make_unique<Texture>(testDirectoryFile("mask.bmp"), 0, 255, 0);
+    FontStandIn font(testDirectoryFile("mask.bmp"), 0, 255, 0);
     EXPECT_EQ(fontTexture->getWidth(), 128) << "the BMP's own size, not the rescaled one";
     EXPECT_EQ(fontTexture->getHeight(), 48);
     EXPECT_EQ(fontTexture->getFileName(), testDirectoryFile("mask.bmp"));
@@ -38,7 +37,6 @@ TEST(TextureTest, PureGreenBecomesTransparentAndNearGreenStaysOpaque) {
     FrameGrab frame;
     EXPECT_EQ(frame.at(290, 240), (Rgb{255, 0, 0}));
     EXPECT_EQ(frame.at(350, 240), (Rgb{0, 254, 0}));
-    fontTexture = std::move(font);
 }
 
 TEST(TextureTest, MaskBytesArePackedBlueFirst) {
@@ -48,15 +46,13 @@ TEST(TextureTest, MaskBytesArePackedBlueFirst) {
         for (int x = 0; x < 8; ++x) image.set(x, y, x < 4 ? 30 : 10, 20, x < 4 ? 10 : 30);
     }
     image.save(testDirectoryFile("packed.bmp"));
-    std::unique_ptr<Texture> font = std::move(fontTexture);
-    fontTexture = std::make_unique<Texture>(testDirectoryFile("packed.bmp"), 10, 20, 30);
+    FontStandIn font(testDirectoryFile("packed.bmp"), 10, 20, 30);
     Vesk_clear();
     Vesk_setBlendMode(BLEND_ALPHA);
     Vesk_drawString("0", 320, 240, 8, 255, 255, 255, 255);
     FrameGrab frame;
     EXPECT_EQ(frame.at(300, 240), (Rgb{0, 0, 0}));
     EXPECT_EQ(frame.at(340, 240), (Rgb{10, 20, 30}));
-    fontTexture = std::move(font);
 }
 
 TEST(TextureTest, FailuresNameTheFileOrKey) {

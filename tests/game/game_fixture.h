@@ -26,13 +26,6 @@ protected:
     }
     void TearDown() override { restoreSdlPlatform(); }
 
-    template <class T>
-    static int countAlive(TokenManager<T>& pool) {
-        int count = 0;
-        for (const T& member : pool.getArray()) count += member.alive ? 1 : 0;
-        return count;
-    }
-
     // One input snapshot with exactly these keys down: a key that was up in
     // the previous snapshot reads as pressed.
     static void input(std::initializer_list<int> keysDown) { sampleWithKeys(keysDown); }

@@ -57,7 +57,7 @@ FrameView Simulator::view() const {
     for (int lane = 0; lane < LANE_COUNT; ++lane) {
         // A stand-in mirror, tested with the game's own overlap rule.
         Token probe;
-        probe.init(SHOT_X, static_cast<float>(LANE_TOP + CELL * lane), 13.0f, 13.0f, 0, 0, 0, 0);
+        probe.init(SHOT_X, laneCentre(lane), 13.0f, 13.0f, 0, 0, 0, 0);
         for (const Bullet& bullet : bullets->getArray()) {
             if (bullet.alive && probe.overlaps(bullet)) v.catchLanes |= 1u << lane;
         }
