@@ -13,6 +13,16 @@ void accumulate(float totals[CHANNELS], const uint8_t* pixels, int width, int x,
     for (int k = 0; k < CHANNELS; ++k) totals[k] += static_cast<float>(pixel[k]) * weight;
 }
 
+// Moves an edge, kept as a whole part and a fraction, on by one output pixel.
+void stepEdge(int& whole, float& fraction, int stepWhole, float stepFraction) {
+    whole += stepWhole;
+    fraction += stepFraction;
+    if (fraction > 1) {
+        fraction -= 1.0f;
+        ++whole;
+    }
+}
+
 }  // namespace
 
 int Vesk_mipmapSize(int size) {
@@ -87,21 +97,11 @@ std::vector<uint8_t> Vesk_scaleRgba(const uint8_t* pixels, int width, int height
             }
             lowXInt = highXInt;
             lowXFloat = highXFloat;
-            highXInt += convXInt;
-            highXFloat += convXFloat;
-            if (highXFloat > 1) {
-                highXFloat -= 1.0f;
-                ++highXInt;
-            }
+            stepEdge(highXInt, highXFloat, convXInt, convXFloat);
         }
         lowYInt = highYInt;
         lowYFloat = highYFloat;
-        highYInt += convYInt;
-        highYFloat += convYFloat;
-        if (highYFloat > 1) {
-            highYFloat -= 1.0f;
-            ++highYInt;
-        }
+        stepEdge(highYInt, highYFloat, convYInt, convYFloat);
     }
     return out;
 }
