@@ -50,7 +50,7 @@ std::atomic<bool> counting{false};
 std::atomic<int64_t> programCount{0};
 std::atomic<int64_t> rendererCount{0};
 std::atomic<int64_t> libraryCount{0};
-std::atomic<int64_t> otherThreadCount{0};
+std::atomic<int64_t> libraryThreadCount{0};
 // Set while this thread unwinds: the unwinder must not count itself.
 thread_local bool unwinding = false;
 
@@ -113,9 +113,10 @@ void count(const void* caller) {
         depth = backtrace(frames, SITE_DEPTH);
         owner = ownerThroughRuntime(frames, depth);
     }
-    if (syscall(SYS_gettid) != getpid()) otherThreadCount.fetch_add(1);
     if (owner == Owner::RENDERER) {
         rendererCount.fetch_add(1);
+    } else if (owner == Owner::LIBRARY && syscall(SYS_gettid) != getpid()) {
+        libraryThreadCount.fetch_add(1);
     } else {
         (owner == Owner::LIBRARY ? libraryCount : programCount).fetch_add(1);
         const int slot = sitesTaken.fetch_add(1);
@@ -199,7 +200,7 @@ void startCountingAllocations() {
     programCount = 0;
     rendererCount = 0;
     libraryCount = 0;
-    otherThreadCount = 0;
+    libraryThreadCount = 0;
     sitesTaken = 0;
     for (Site& site : sites) site.ready = false;
     counting = true;
@@ -208,7 +209,7 @@ void startCountingAllocations() {
 AllocationTally stopCountingAllocations() {
     counting = false;
     return {programCount.load(), rendererCount.load(), libraryCount.load(),
-            otherThreadCount.load()};
+            libraryThreadCount.load()};
 }
 
 void printAllocationSites() {

@@ -7,10 +7,12 @@
 // are by the code that asked for them (the C and C++ runtime counts for its
 // caller).
 struct AllocationTally {
-    int64_t byProgram = 0;       // the executable's own code
-    int64_t byRenderer = 0;      // the OpenGL driver and the X libraries
-    int64_t byLibraries = 0;     // any other library: SDL, the mixer, the codecs
-    int64_t onOtherThreads = 0;  // of all, those not made on the main thread
+    int64_t byProgram = 0;    // the executable's own code, on any thread
+    int64_t byRenderer = 0;   // the OpenGL driver and the X libraries, on any thread
+    int64_t byLibraries = 0;  // any other library (SDL, the mixer) on the main thread
+    // Other libraries on their own threads: the mixer's audio thread, whose
+    // decoder grows its buffers now and then as the music plays.
+    int64_t byLibrariesOnOtherThreads = 0;
 };
 
 void startCountingAllocations();

@@ -187,12 +187,17 @@ TEST_F(FrameAllocationTest, TenThousandBusyFramesAllocateNothingOutsideTheRender
     EXPECT_GT(shotSounds, FRAMES / 100) << "the mirror was not being placed";
     EXPECT_EQ(tally.byProgram, 0);
     EXPECT_EQ(tally.byLibraries, 0);
+    // The mixer's thread decodes the music as it plays; its decoder may grow
+    // a buffer when a longer page comes, but must not allocate for every
+    // buffer it mixes (several hundred over these frames).
+    EXPECT_LT(tally.byLibrariesOnOtherThreads, FRAMES / 100);
     if (tally.byProgram + tally.byLibraries > 0) printAllocationSites();
     // Not a target of ours: Mesa's software renderer allocates for each
     // polygon and each buffer swap. Shown so that a change is seen.
     RecordProperty("renderer_allocations_per_frame", std::to_string(tally.byRenderer / FRAMES));
-    printf("the renderer allocated %.1f times a frame\n",
-           static_cast<double>(tally.byRenderer) / FRAMES);
+    printf("the renderer allocated %.1f times a frame; the mixer's thread %lld times in all\n",
+           static_cast<double>(tally.byRenderer) / FRAMES,
+           static_cast<long long>(tally.byLibrariesOnOtherThreads));
 }
 
 }  // namespace
