@@ -5,7 +5,7 @@
 # LeakSanitizer and UBSan (build-sanitize/), failing on any report (the
 # browser build's test is left out: none of its code is instrumented), and each
 # libFuzzer target for FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go
-# to both ctest runs; the checked runs need MOSSFALCON_CHECKED=1. A test that
+# to both ctest runs; MOSSFALCON_CHECKED=0 leaves the checked runs out. A test that
 # fails is run once more: the browser and real-binary tests watch wall-clock
 # pacing and can miss a frame on a loaded machine; a second failure fails.
 set -euo pipefail
@@ -19,8 +19,7 @@ export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" --repeat until-pass:2 "$@"
 
-# Opt-in until the checked runs have passed from a clean clone.
-[ "${MOSSFALCON_CHECKED:-0}" = 0 ] && exit 0
+[ "${MOSSFALCON_CHECKED:-1}" = 0 ] && exit 0
 
 stage() { echo "== $1 ($(date +%T))"; }
 
