@@ -6,7 +6,7 @@
 // gunner, 1 "X" diagonal gunner, 2 "Y" hopping gunner, 3 "Z" boss, 4 "W"
 // escort. Every action of the schedule is keyed on `age`, the number of
 // updates since spawn.
-class Enemy : public Token {
+class Enemy final : public Token {
 public:
     virtual void spawn(int kind, float x, float y, float angle, float speed);
     virtual void kill();

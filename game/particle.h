@@ -6,7 +6,7 @@
 
 // A short text flying out from a point, slowing down, blinking and
 // vanishing. The text also selects the behaviour; "*" is the only one.
-class Particle : public Token {
+class Particle final : public Token {
 public:
     virtual void spawn(std::string_view text, float x, float y, int life, float angle, float speed);
     virtual void kill();

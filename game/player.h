@@ -4,7 +4,7 @@
 
 // The ship ">" in column 0. It steps between the four lanes and places its
 // shot one cell in front of itself; it never moves sideways.
-class Player : public Token {
+class Player final : public Token {
 public:
     virtual void spawn(float x, float y);
     virtual void kill();

@@ -4,7 +4,7 @@
 
 // The "#" mirror placed in front of the ship. It never moves; the scene
 // turns every bullet that touches it into a reflection.
-class Shot : public Token {
+class Shot final : public Token {
 public:
     virtual void spawn(float x, float y);
     virtual void kill();

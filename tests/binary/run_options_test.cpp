@@ -15,6 +15,8 @@ struct BadValue {
     const char* message;
 };
 
+void PrintTo(const BadValue& bad, std::ostream* os) { *os << bad.name; }
+
 class RunOptionsTest : public ::testing::TestWithParam<BadValue> {
 protected:
     void TearDown() override {
