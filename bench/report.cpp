@@ -76,6 +76,14 @@ Run readRun(const std::string& stem, int expectedFrames) {
     return run;
 }
 
+// A start-up run ends a few frames in: only its start-up counts.
+double readStartupMs(const std::string& stem) {
+    const Usage usage = readUsage(stem + ".usage");
+    if (usage.exitStatus != 0)
+        throw std::runtime_error(stem + ": exit status " + std::to_string(usage.exitStatus));
+    return readSwapLog(stem + ".swaps").startupMs;
+}
+
 std::vector<double> field(const std::vector<Run>& runs, double Run::*member) {
     std::vector<double> values;
     for (const Run& run : runs) values.push_back(run.*member);
@@ -169,6 +177,8 @@ int report(const std::string& dir, const std::string& markdownPath, const std::s
     const int shortFrames = std::stoi(meta.get("short run"));
     const int longFrames = std::stoi(meta.get("long run"));
     const int repeats = std::stoi(meta.get("runs of each"));
+    const int startupRepeats = std::stoi(meta.get("start-up runs of each"));
+    const int startupFrames = std::stoi(meta.get("start-up run"));
     const std::string own = meta.get("game binary");
 
     std::map<std::string, std::map<int, std::vector<Run>>> runs;
@@ -221,11 +231,20 @@ int report(const std::string& dir, const std::string& markdownPath, const std::s
     allFloor.insert(allFloor.end(), runs["floor"][longFrames].begin(),
                     runs["floor"][longFrames].end());
     allGame.insert(allGame.end(), runs["game"][longFrames].begin(), runs["game"][longFrames].end());
-    const Spread floorStart = spreadOf(field(allFloor, &Run::startupMs)),
-                 gameStart = spreadOf(field(allGame, &Run::startupMs));
+    std::map<std::string, std::vector<double>> startups;
+    for (const char* program : PROGRAMS) {
+        for (int i = 0; i < startupRepeats; ++i) {
+            startups[program].push_back(readStartupMs(dir + "/runs/" + program + "-" +
+                                                      std::to_string(startupFrames) + "-" +
+                                                      std::to_string(i)));
+        }
+    }
+    const Spread floorStart = spreadOf(startups["floor"]), gameStart = spreadOf(startups["game"]);
     const Spread floorRss = spreadOf(field(allFloor, &Run::maxRssMiB)),
                  gameRss = spreadOf(field(allGame, &Run::maxRssMiB));
-    row("start-up, exec to first frame on screen (ms), all runs", floorStart, gameStart, 1);
+    row("start-up, exec to first frame on screen (ms), " + std::to_string(startupFrames) +
+            "-frame runs",
+        floorStart, gameStart, 1);
     row("peak resident memory (MiB), all runs", floorRss, gameRss, 1);
     targets.push_back({"start-up at most 1.2 × the floor's",
                        format(gameStart.median / floorStart.median, 3) + " ×",
@@ -365,7 +384,11 @@ int report(const std::string& dir, const std::string& markdownPath, const std::s
                 "a long and a short run of the same pair, divided by the difference in frames. "
                 "Callgrind counts the main thread with llvmpipe rasterising on it "
                 "(LP_NUM_THREADS=0): the mixer's thread keeps wall-clock time, which valgrind "
-                "stretches many times over, so its work is left out of every callgrind figure.\n"
+                "stretches many times over, so its work is left out of every callgrind figure. "
+                "Start-up is timed from exec to the return of the first buffer swap, over its own "
+                "series of short runs, floor and game alternately; in the game's first frame "
+                "llvmpipe compiles the shaders for lines, boxes and blended, textured glyphs, "
+                "which the floor, drawing nothing, never needs.\n"
              << "\n## Targets\n\n```\n"
              << verdicts.str() << "```\n"
              << "\nThe rule that frames allocate nothing is a test in the test command "

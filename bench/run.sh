@@ -11,7 +11,9 @@
 # game less; both get the same.
 #
 # Environment: BENCH_RUNS (runs of each program at each length, default 5),
-# BENCH_SHORT and BENCH_LONG (frames, default 600 and 1800), BENCH_REPLAY
+# BENCH_SHORT and BENCH_LONG (frames, default 600 and 1800),
+# BENCH_STARTUP_RUNS (runs of each program that end at frame 5 and time
+# only the start-up, default 20), BENCH_REPLAY
 # (a replay file; by default the first replays/clear-seed-*.txt, else
 # bench/busy-play.txt), BENCH_BUILD_DIR (default build-bench).
 set -euo pipefail
@@ -21,6 +23,10 @@ root=$(pwd)
 runs=${BENCH_RUNS:-5}
 short=${BENCH_SHORT:-600}
 long=${BENCH_LONG:-1800}
+# Start-up varies by tens of milliseconds from run to run, much more than a
+# frame period does: it gets a series of its own, of short runs.
+startup_runs=${BENCH_STARTUP_RUNS:-20}
+startup=5
 build=$(realpath -m "${BENCH_BUILD_DIR:-build-bench}")
 
 source scripts/packages.sh
@@ -59,7 +65,7 @@ cut_replay() {
         "$root/$replay"
     echo "$1 key=27"
 }
-for frames in "$short" "$long"; do cut_replay "$frames" >"replay-$frames.txt"; done
+for frames in "$startup" "$short" "$long"; do cut_replay "$frames" >"replay-$frames.txt"; done
 
 priority=(nice -n -10)
 [ "$(id -u)" -eq 0 ] || priority=()
@@ -88,6 +94,11 @@ for i in $(seq 0 $((runs - 1))); do
         run game "$frames" "$i"
     done
     echo "  round $((i + 1)) of $runs done"
+done
+echo "start-up runs: $startup_runs of each program, alternating"
+for i in $(seq 0 $((startup_runs - 1))); do
+    run floor "$startup" "$i"
+    run game "$startup" "$i"
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -136,6 +147,8 @@ cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
     echo "short run: $short"
     echo "long run: $long"
     echo "runs of each: $runs"
+    echo "start-up run: $startup"
+    echo "start-up runs of each: $startup_runs"
     echo "load average (1, 5, 15 min) before and after the timed runs: $load_before; $load_after"
     echo "priority of Xvfb, the timed runs and the benchmark: ${priority[*]:-as started}"
     echo "busy frame profiled: $busy ($enemies enemies, $bullets bullets, $reflections reflections, $particles particles, $shots shots alive)"
