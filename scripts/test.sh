@@ -5,9 +5,10 @@
 # LeakSanitizer and UBSan (build-sanitize/), failing on any report (the
 # browser build's test is left out: none of its code is instrumented), and each
 # libFuzzer target for FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go
-# to both ctest runs; MOSSFALCON_CHECKED=0 leaves the checked runs out. A test that
-# fails is run once more: the browser and real-binary tests watch wall-clock
-# pacing and can miss a frame on a loaded machine; a second failure fails.
+# to both ctest runs; MOSSFALCON_CHECKED=0 leaves the checked runs out. A
+# test that fails is run once more: the browser and real-binary tests watch
+# wall-clock pacing and can miss a frame on a loaded machine; a second
+# failure fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
