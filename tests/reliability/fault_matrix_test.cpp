@@ -5,6 +5,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/binary/game_process.h"
 
@@ -49,7 +51,7 @@ enum class End {
 };
 
 struct FaultCase {
-    const char* name;
+    std::string name;
     const char* file;  // under resource/, or the working directory's file
     Damage damage;
     Replay replay;
@@ -211,59 +213,40 @@ TEST_P(FaultMatrixTest, EndsCleanlyWithTheMessageOrRunsOn) {
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
 }
 
-// What each damage does, as observed: a WAV or an Ogg cut in half still
-// loads (the Ogg plays up to the cut), so the game runs on.
-const FaultCase FAULTS[] = {
-    FaultCase{"FontMissing", "font/font.bmp", Damage::MISSING, PLAY, End::AT_START, FONT},
-    FaultCase{"FontEmpty", "font/font.bmp", Damage::EMPTY, PLAY, End::AT_START, FONT},
-    FaultCase{"FontHalf", "font/font.bmp", Damage::HALF, PLAY, End::AT_START, FONT},
-    FaultCase{"FontRandom", "font/font.bmp", Damage::RANDOM, PLAY, End::AT_START, FONT},
-    FaultCase{"FalconMissing", "sound/falcon.wav", Damage::MISSING, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/falcon.wav)"},
-    FaultCase{"FalconEmpty", "sound/falcon.wav", Damage::EMPTY, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/falcon.wav)"},
-    FaultCase{"FalconHalf", "sound/falcon.wav", Damage::HALF, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"FalconRandom", "sound/falcon.wav", Damage::RANDOM, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/falcon.wav)"},
-    FaultCase{"DamageMissing", "sound/damage.wav", Damage::MISSING, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/damage.wav)"},
-    FaultCase{"DamageEmpty", "sound/damage.wav", Damage::EMPTY, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/damage.wav)"},
-    FaultCase{"DamageHalf", "sound/damage.wav", Damage::HALF, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"DamageRandom", "sound/damage.wav", Damage::RANDOM, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/damage.wav)"},
-    FaultCase{"DestroyMissing", "sound/destroy1.wav", Damage::MISSING, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/destroy1.wav)"},
-    FaultCase{"DestroyEmpty", "sound/destroy1.wav", Damage::EMPTY, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/destroy1.wav)"},
-    FaultCase{"DestroyHalf", "sound/destroy1.wav", Damage::HALF, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"DestroyRandom", "sound/destroy1.wav", Damage::RANDOM, PLAY, End::AT_START,
-              "Vesk_loadWAV: *(resource/sound/destroy1.wav)"},
-    FaultCase{"Bgm1Missing", "sound/bgm1.ogg", Damage::MISSING, PLAY, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm1Empty", "sound/bgm1.ogg", Damage::EMPTY, PLAY, End::AT_MUSIC, "Vesk_playBgm: *"},
-    FaultCase{"Bgm1Half", "sound/bgm1.ogg", Damage::HALF, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"Bgm1Random", "sound/bgm1.ogg", Damage::RANDOM, PLAY, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm2Missing", "sound/bgm2.ogg", Damage::MISSING, TO_BGM2, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm2Empty", "sound/bgm2.ogg", Damage::EMPTY, TO_BGM2, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm2Half", "sound/bgm2.ogg", Damage::HALF, TO_BGM2, End::RUNS_ON, QUIT},
-    FaultCase{"Bgm2Random", "sound/bgm2.ogg", Damage::RANDOM, TO_BGM2, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm3Missing", "sound/bgm3.ogg", Damage::MISSING, TO_BGM3, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm3Empty", "sound/bgm3.ogg", Damage::EMPTY, TO_BGM3, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
-    FaultCase{"Bgm3Half", "sound/bgm3.ogg", Damage::HALF, TO_BGM3, End::RUNS_ON, QUIT},
-    FaultCase{"Bgm3Random", "sound/bgm3.ogg", Damage::RANDOM, TO_BGM3, End::AT_MUSIC,
-              "Vesk_playBgm: *"},
+// The resource files, each damaged in the four ways. An unreadable file
+// ends the run where the file is first needed, with its loader's message;
+// the icon is optional. As observed, a WAV or an Ogg cut in half still
+// loads (the Ogg plays up to the cut), so the game runs on; a font cut in
+// half does not.
+struct ResourceFile {
+    const char* name;
+    const char* file;
+    Replay replay;
+    End whenUnreadable;
+    const char* message;
+    bool halfLoads;
+};
+const ResourceFile RESOURCE_FILES[] = {
+    {"Font", "font/font.bmp", PLAY, End::AT_START, FONT, false},
+    {"Falcon", "sound/falcon.wav", PLAY, End::AT_START,
+     "Vesk_loadWAV: *(resource/sound/falcon.wav)", true},
+    {"Damage", "sound/damage.wav", PLAY, End::AT_START,
+     "Vesk_loadWAV: *(resource/sound/damage.wav)", true},
+    {"Destroy", "sound/destroy1.wav", PLAY, End::AT_START,
+     "Vesk_loadWAV: *(resource/sound/destroy1.wav)", true},
+    {"Bgm1", "sound/bgm1.ogg", PLAY, End::AT_MUSIC, "Vesk_playBgm: *", true},
+    {"Bgm2", "sound/bgm2.ogg", TO_BGM2, End::AT_MUSIC, "Vesk_playBgm: *", true},
+    {"Bgm3", "sound/bgm3.ogg", TO_BGM3, End::AT_MUSIC, "Vesk_playBgm: *", true},
+    {"Icon", "vesk.bmp", PLAY, End::RUNS_ON, QUIT, true}};
+
+const std::pair<Damage, const char*> RESOURCE_DAMAGES[] = {{Damage::MISSING, "Missing"},
+                                                           {Damage::EMPTY, "Empty"},
+                                                           {Damage::HALF, "Half"},
+                                                           {Damage::RANDOM, "Random"}};
+
+// The working directory's files, the audio device, and the controls.
+const FaultCase OTHER_FAULTS[] = {
     FaultCase{"IconIntact", "vesk.bmp", Damage::NONE, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"IconMissing", "vesk.bmp", Damage::MISSING, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"IconEmpty", "vesk.bmp", Damage::EMPTY, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"IconHalf", "vesk.bmp", Damage::HALF, PLAY, End::RUNS_ON, QUIT},
-    FaultCase{"IconRandom", "vesk.bmp", Damage::RANDOM, PLAY, End::RUNS_ON, QUIT},
     FaultCase{"NoAudioDevice", "", Damage::NO_AUDIO_DRIVER, PLAY, End::AT_START, "Vesk_init: *"},
     FaultCase{"LogIsADirectory", "run.log", Damage::LOG_IS_DIRECTORY, PLAY, End::AT_START,
               "cannot create run.log: Is a directory"},
@@ -274,9 +257,23 @@ const FaultCase FAULTS[] = {
     FaultCase{"ScreenshotOnAFullDevice", "veskshot.bmp", Damage::SHOT_ON_FULL_DEVICE, SCREENSHOT,
               End::RUNS_ON, QUIT}};
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(FAULTS),
+std::vector<FaultCase> allFaults() {
+    std::vector<FaultCase> faults;
+    for (const ResourceFile& resource : RESOURCE_FILES) {
+        for (const auto& [damage, damageName] : RESOURCE_DAMAGES) {
+            const bool loads = damage == Damage::HALF && resource.halfLoads;
+            const End end = loads ? End::RUNS_ON : resource.whenUnreadable;
+            faults.push_back({std::string(resource.name) + damageName, resource.file, damage,
+                              resource.replay, end, end == End::RUNS_ON ? QUIT : resource.message});
+        }
+    }
+    faults.insert(faults.end(), std::begin(OTHER_FAULTS), std::end(OTHER_FAULTS));
+    return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(allFaults()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
-                             return std::string(info.param.name);
+                             return info.param.name;
                          });
 
 }  // namespace
