@@ -140,6 +140,11 @@ void Vesk_wait(int frameMs) {
     }
 }
 
+void Vesk_waitWithoutWindow() {
+    Vesk_sampleInput();
+    if (Vesk_isKeyHeld(VeskKey::SDLK_ESCAPE)) throw VeskError(VESK_QUIT_MESSAGE);
+}
+
 std::vector<uint8_t> Vesk_readFrame() {
     const size_t rowSize = static_cast<size_t>(screenWidth) * 3;
     std::vector<uint8_t> pixels(rowSize * screenHeight);

@@ -12,6 +12,10 @@ void Vesk_setCaption(const char* format, ...) __attribute__((format(printf, 1, 2
 void Vesk_clear();
 void Vesk_flip();
 void Vesk_wait(int frameMs);
+// The end of a frame in a run with no window (the verifier, logic tests):
+// the input snapshot and the quit key only; no pacing, no window events, no
+// framework keys, no frame count.
+void Vesk_waitWithoutWindow();
 void Vesk_screenShot();
 void Vesk_toggleCursor();
 void Vesk_loadFont();

@@ -145,7 +145,8 @@ void recordSample(uint32_t frame, const InputSnapshot& input) {
 
 }  // namespace
 
-ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName) {
+ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName,
+                              const std::string& origin) {
     ReplayScript result;
     size_t lineNumber = 0;
     size_t at = 0;
@@ -174,16 +175,16 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
             frame.input = parseTokens(words);
             result.frames.push_back(frame);
         } catch (const LineError& error) {
-            throw VeskError("MOSSFALCON_INPUT: " + fileName + ":" + std::to_string(lineNumber) +
+            throw VeskError(origin + ": " + fileName + ":" + std::to_string(lineNumber) +
                             ": " + error.text);
         }
     }
     return result;
 }
 
-ReplayScript Vesk_loadReplay(const std::string& fileName) {
+ReplayScript Vesk_loadReplay(const std::string& fileName, const std::string& origin) {
     FILE* in = fopen(fileName.c_str(), "rb");
-    if (!in) throw VeskError("MOSSFALCON_INPUT: " + fileName + ": " + std::strerror(errno));
+    if (!in) throw VeskError(origin + ": " + fileName + ": " + std::strerror(errno));
     std::string content;
     char buffer[4096];
     size_t got;
@@ -192,8 +193,8 @@ ReplayScript Vesk_loadReplay(const std::string& fileName) {
     const bool failed = ferror(in);
     const int error = errno;
     fclose(in);
-    if (failed) throw VeskError("MOSSFALCON_INPUT: " + fileName + ": " + std::strerror(error));
-    return Vesk_parseReplay(content, fileName);
+    if (failed) throw VeskError(origin + ": " + fileName + ": " + std::strerror(error));
+    return Vesk_parseReplay(content, fileName, origin);
 }
 
 uint32_t Vesk_parseSeed(const char* text) {

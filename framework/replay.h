@@ -25,9 +25,12 @@ struct ReplayScript {
     std::vector<ReplayFrame> frames;  // frame numbers strictly increasing
 };
 
-// Raise VeskError with a message naming the variable, the file and the line.
-ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName);
-ReplayScript Vesk_loadReplay(const std::string& fileName);
+// Raise VeskError with a message naming who asked (the run variable, or the
+// verifier), the file and the line.
+ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName,
+                              const std::string& origin = "MOSSFALCON_INPUT");
+ReplayScript Vesk_loadReplay(const std::string& fileName,
+                             const std::string& origin = "MOSSFALCON_INPUT");
 uint32_t Vesk_parseSeed(const char* text);
 
 std::string Vesk_formatReplayLine(uint32_t frame, const InputSnapshot& input);

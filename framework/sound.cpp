@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -13,6 +15,16 @@ namespace {
 std::map<std::string, Mix_Chunk*> soundTable;
 Mix_Music* currentMusic = nullptr;
 SoundObserver observer = nullptr;
+bool silent = false;
+
+// Formatted on the stack: telling the observer allocates nothing, so a
+// counted frame stays free of allocations with a trace or a counter listening.
+void tell(bool music, const char* format, auto... values) {
+    char text[512];
+    const int length = snprintf(text, sizeof text, format, values...);
+    if (length < 0) return;
+    observer(music, std::string_view(text, std::min<size_t>(length, sizeof text - 1)));
+}
 
 void freeCurrentMusic() {
     Mix_HaltMusic();
@@ -32,6 +44,10 @@ void Vesk_closeAudio() { Mix_CloseAudio(); }
 
 void Vesk_loadWAV(const std::string& key, const std::string& file) {
     if (soundTable.count(key)) Vesk_disposeWAV(key);
+    if (silent) {
+        soundTable[key] = nullptr;
+        return;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
     if (!chunk) {
         char message[1024];
@@ -45,27 +61,34 @@ void Vesk_loadWAV(const std::string& key, const std::string& file) {
 void Vesk_playWAV(const std::string& key, int loops, int channel) {
     auto entry = soundTable.find(key);
     if (entry == soundTable.end()) throw VeskError("Vesk_playWAV: Has not exist key: " + key);
-    if (observer) observer(false, key);
+    if (observer) tell(false, "play %s loops %d channel %d", key.c_str(), loops, channel);
+    if (silent) return;
     // No free channel just means the sound is not heard.
     Mix_PlayChannelTimed(channel, entry->second, loops, -1);
 }
 
-void Vesk_haltWAV(int channel) { Mix_HaltChannel(channel); }
+void Vesk_haltWAV(int channel) {
+    if (observer) tell(false, "halt channel %d", channel);
+    if (!silent) Mix_HaltChannel(channel);
+}
 
 void Vesk_disposeWAV(const std::string& key) {
     if (key.empty()) {
-        for (auto& [name, chunk] : soundTable) Mix_FreeChunk(chunk);
+        for (auto& [name, chunk] : soundTable) {
+            if (chunk) Mix_FreeChunk(chunk);
+        }
         soundTable.clear();
         return;
     }
     auto entry = soundTable.find(key);
     if (entry == soundTable.end()) throw VeskError("Vesk_disposeWAV: Has not exist key: " + key);
-    Mix_FreeChunk(entry->second);
+    if (entry->second) Mix_FreeChunk(entry->second);
     soundTable.erase(entry);
 }
 
 void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
-    if (observer) observer(true, "play " + file);
+    if (observer) tell(true, "play %s loops %d fadeIn %d", file.c_str(), loops, fadeInMs);
+    if (silent) return;
     if (currentMusic) freeCurrentMusic();
     currentMusic = Mix_LoadMUS(file.c_str());
     if (!currentMusic) throw VeskError(std::string("Vesk_playBgm: ") + SDL_GetError());
@@ -76,7 +99,7 @@ void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
 }
 
 void Vesk_stopBgm(int fadeOutMs) {
-    if (observer) observer(true, "stop " + std::to_string(fadeOutMs));
+    if (observer) tell(true, "stop fadeOut %d", fadeOutMs);
     if (!currentMusic) return;
     if (fadeOutMs > 0) {
         // The faded music stays the current music until it is replaced.
@@ -95,3 +118,4 @@ bool Vesk_hasWAV(const std::string& key) { return soundTable.count(key) != 0; }
 bool Vesk_hasBgm() { return currentMusic != nullptr; }
 
 void Vesk_setSoundObserver(SoundObserver newObserver) { observer = newObserver; }
+void Vesk_setSoundSilent(bool isSilent) { silent = isSilent; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Sound effects by key on the mixer's channels, and one streamed music.
 
@@ -17,10 +18,17 @@ void Vesk_stopBgm(int fadeOutMs);
 // Halts and frees the current music, as shutdown does.
 void Vesk_releaseBgm();
 
-// Told of every sound played (the key) and every music call ("play FILE",
-// "stop MS"), in order; a trace of the run lists them per frame.
-using SoundObserver = void (*)(bool music, const std::string& what);
+// Told of every call, in order, with its arguments: sounds as
+// "play KEY loops L channel C" and "halt channel C", music as
+// "play FILE loops L fadeIn MS" and "stop fadeOut MS". A trace of the run
+// lists them per frame.
+using SoundObserver = void (*)(bool music, std::string_view what);
 void Vesk_setSoundObserver(SoundObserver observer);
+
+// A run with no audio device (the verifier): keys are registered without
+// reading their files, and every call is only told to the observer. An
+// unknown key still raises, as it does with sound.
+void Vesk_setSoundSilent(bool silent);
 
 bool Vesk_hasWAV(const std::string& key);
 bool Vesk_hasBgm();

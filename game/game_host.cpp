@@ -8,14 +8,13 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/sound.h"
+#include "game/game_run.h"
 #include "game/run_options.h"
 #include "game/trace_writer.h"
 
 std::unique_ptr<SceneMain> scene;
 
 namespace {
-
-constexpr int FRAME_MS = 16;
 
 // A failure while logging must not keep the shutdown from running.
 void logQuietly(const std::exception& error) {
@@ -27,17 +26,15 @@ void logQuietly(const std::exception& error) {
 
 }  // namespace
 
-void initGame() {
+void registerSounds() {
     Vesk_loadWAV("falcon", "resource/sound/falcon.wav");
     Vesk_loadWAV("damage", "resource/sound/damage.wav");
     Vesk_loadWAV("destroy1", "resource/sound/destroy1.wav");
-    scene = std::make_unique<SceneMain>();
-    scene->start();
 }
 
-void stepGame() {
-    scene->move();
-    scene->draw();
+void initGame() {
+    registerSounds();
+    GameRun().start();
 }
 
 namespace {
@@ -46,10 +43,11 @@ namespace {
 // and the trace, all before the window opens, so that a bad value ends the
 // run having written nothing.
 std::unique_ptr<TraceWriter> applyRunOptions(const RunOptions& options) {
-    if (options.replay) Vesk_startReplay(*options.replay);
-    if (options.seed) Vesk_seedRandom(*options.seed);
+    GameRun::useInput(options.replay ? &*options.replay : nullptr, options.seed);
     std::unique_ptr<TraceWriter> trace;
-    if (!options.traceFile.empty()) trace = std::make_unique<TraceWriter>(options.traceFile);
+    if (!options.traceFile.empty()) {
+        trace = std::make_unique<TraceWriter>(options.traceFile, "MOSSFALCON_TRACE", true);
+    }
     if (!options.recordFile.empty()) {
         try {
             Vesk_startRecording(options.recordFile, Vesk_getSeed());
@@ -68,17 +66,17 @@ int runGame(int argc, char** argv) {
     (void)argv;  // any argument at all asks for full screen
     const bool fullScreen = argc > 1;
     try {
-        std::unique_ptr<TraceWriter> trace = applyRunOptions(readRunOptions());
+        const RunOptions options = readRunOptions();
+        std::unique_ptr<TraceWriter> trace = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
-        initGame();
-        // No exit of its own: the quit request arrives as an error from Vesk_wait.
-        for (uint32_t frame = 0;; ++frame) {
-            Vesk_clear();
-            stepGame();
-            if (trace) trace->writeFrame(frame);
-            Vesk_drawFps(320, 470);
-            Vesk_flip();
-            Vesk_wait(FRAME_MS);
+        registerSounds();
+        GameRun run(trace.get());
+        run.start();
+        const FrameEnd end = options.unpaced ? FrameEnd::UNPACED : FrameEnd::PACED;
+        // No exit of its own: the quit request arrives as an error from the wait.
+        for (;;) {
+            run.step(true);
+            run.finish(end);
         }
     } catch (const std::exception& error) {
         logQuietly(error);

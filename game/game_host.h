@@ -7,10 +7,10 @@
 // The one scene, created by initGame and kept until the program ends.
 extern std::unique_ptr<SceneMain> scene;
 
+// Registers the three sound effects under their keys.
+void registerSounds();
 // Registers the sound effects, creates the scene and shows the title.
 void initGame();
-// One frame: the scene's logic, then its drawing.
-void stepGame();
 // The program: window, game, endless frame loop; every end arrives as an
 // error, is logged, and the framework is shut down. Always returns 0.
 int runGame(int argc, char** argv);

@@ -19,5 +19,12 @@ RunOptions readRunOptions() {
     };
     options.recordFile = fileVariable("MOSSFALCON_RECORD");
     options.traceFile = fileVariable("MOSSFALCON_TRACE");
+    if (const char* unpaced = std::getenv("MOSSFALCON_UNPACED")) {
+        const std::string value = unpaced;
+        if (value != "0" && value != "1") {
+            throw VeskError("MOSSFALCON_UNPACED: must be 0 or 1, not '" + value + "'");
+        }
+        options.unpaced = value == "1" && options.replay.has_value();
+    }
     return options;
 }

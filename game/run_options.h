@@ -8,14 +8,17 @@
 
 // What the environment asks of a run: a fixed seed (MOSSFALCON_SEED), input
 // from a replay file (MOSSFALCON_INPUT), a recording (MOSSFALCON_RECORD) and
-// a per-frame trace (MOSSFALCON_TRACE). Without them the game runs as usual.
+// a per-frame trace (MOSSFALCON_TRACE), and frames without the frame wait
+// (MOSSFALCON_UNPACED=1, honoured only with a replay, so that play by hand
+// always keeps its pace). Without them the game runs as usual.
 struct RunOptions {
     std::optional<uint32_t> seed;
     std::optional<ReplayScript> replay;
     std::string recordFile;
     std::string traceFile;
+    bool unpaced = false;
 };
 
-// Reads and checks the four variables; a bad value raises a VeskError that
+// Reads and checks the five variables; a bad value raises a VeskError that
 // names the variable (and, for a file, the file and the line).
 RunOptions readRunOptions();

@@ -7,7 +7,7 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/sound.h"
-#include "game/game_host.h"
+#include "game/scene_main.h"
 #include "game/level.h"
 #include "game/pools.h"
 
@@ -17,8 +17,8 @@ namespace {
 std::vector<std::string> frameSounds;
 std::vector<std::string> frameMusic;
 
-void collectSound(bool music, const std::string& what) {
-    (music ? frameMusic : frameSounds).push_back(what);
+void collectSound(bool music, std::string_view what) {
+    (music ? frameMusic : frameSounds).emplace_back(what);
 }
 
 void appendFormat(std::string& line, const char* format, auto... values) {
@@ -87,19 +87,22 @@ void appendList(std::string& line, const char* name, const std::vector<std::stri
 
 }  // namespace
 
-void appendTraceLine(std::string& line, uint32_t frame, uint32_t ticks) {
+void appendTraceLine(std::string& line, const SceneMain& scene, uint32_t frame,
+                     std::optional<uint32_t> ticks) {
     line += '{';
     appendInt(line, "frame", frame);
+    if (ticks) {
+        line += ',';
+        appendInt(line, "ticks", *ticks);
+    }
     line += ',';
-    appendInt(line, "ticks", ticks);
+    appendInt(line, "state", scene.state);
     line += ',';
-    appendInt(line, "state", scene->state);
+    appendInt(line, "counter", scene.counter);
     line += ',';
-    appendInt(line, "counter", scene->counter);
+    appendInt(line, "playTime", scene.playTime);
     line += ',';
-    appendInt(line, "playTime", scene->playTime);
-    line += ',';
-    appendInt(line, "cover", scene->back.cover);
+    appendInt(line, "cover", scene.back.cover);
     line += ",\"level\":{";
     appendInt(line, "time", Level::time);
     line += ',';
@@ -109,11 +112,11 @@ void appendTraceLine(std::string& line, uint32_t frame, uint32_t ticks) {
     line += ",\"remaining\":";
     appendString(line, Level::remaining);
     line += "},\"player\":{";
-    appendFloat(line, "x", scene->player.x);
+    appendFloat(line, "x", scene.player.x);
     line += ',';
-    appendFloat(line, "y", scene->player.y);
+    appendFloat(line, "y", scene.player.y);
     line += ',';
-    appendBool(line, "alive", scene->player.alive);
+    appendBool(line, "alive", scene.player.alive);
     line += '}';
     appendPool(line, "shots", *shots, [&](Shot& shot) {
         line += ',';
@@ -145,7 +148,8 @@ void appendTraceLine(std::string& line, uint32_t frame, uint32_t ticks) {
     frameMusic.clear();
 }
 
-TraceWriter::TraceWriter(const std::string& name) : fileName(name) {
+TraceWriter::TraceWriter(const std::string& name, const std::string& origin, bool withTicks)
+    : fileName(name), origin(origin), withTicks(withTicks) {
     file = fopen(fileName.c_str(), "w");
     if (!file) fail();
     line.reserve(64 * 1024);
@@ -159,13 +163,14 @@ TraceWriter::~TraceWriter() {
     if (file) fclose(file);
 }
 
-void TraceWriter::writeFrame(uint32_t frame) {
+void TraceWriter::writeFrame(const SceneMain& scene, uint32_t frame) {
     line.clear();
-    appendTraceLine(line, frame, Vesk_getTicks());
+    appendTraceLine(line, scene, frame,
+                    withTicks ? std::optional<uint32_t>(Vesk_getTicks()) : std::nullopt);
     // Flushed per line, so the trace of a run that fails is complete up to the failure.
     if (fwrite(line.data(), 1, line.size(), file) != line.size() || fflush(file) != 0) fail();
 }
 
 void TraceWriter::fail() {
-    throw VeskError("MOSSFALCON_TRACE: " + fileName + ": " + std::strerror(errno));
+    throw VeskError(origin + ": " + fileName + ": " + std::strerror(errno));
 }

@@ -14,6 +14,8 @@
 #include "framework/platform.h"
 #include "framework/sound.h"
 #include "game/enemy.h"
+#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/grid.h"
 #include "game/level.h"
 #include "game/pools.h"
@@ -65,7 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr int GUNNER = 0;
 constexpr int ESCORT = 4;
-constexpr int FRAME_MS = 16;
 
 // The clock moves only when the frame wait sleeps, so frames run as fast as
 // the renderer allows; the keys are the test's.
@@ -81,10 +82,10 @@ const uint8_t* testKeyState(int* count) {
 
 int destroySounds = 0;
 int shotSounds = 0;
-void countSounds(bool music, const std::string& key) {
+void countSounds(bool music, std::string_view call) {
     if (music) return;
-    destroySounds += key == "destroy1";
-    shotSounds += key == "falcon";
+    destroySounds += call.starts_with("play destroy1 ");
+    shotSounds += call.starts_with("play falcon ");
 }
 
 // A generator of its own, so that the field's layout leaves the game's
@@ -135,8 +136,7 @@ protected:
         Vesk_resetPacing();
         Vesk_seedRandom(3);
         Vesk_setSoundObserver(countSounds);
-        scene = std::make_unique<SceneMain>();
-        scene->start();
+        run.start();
     }
 
     void TearDown() override {
@@ -149,17 +149,13 @@ protected:
     // One pass of the game's loop, with fire down in every other frame: a
     // new mirror as soon as the old one is gone.
     void frame(int number, bool busy) {
-        Vesk_clear();
         if (busy) fillField();
-        scene->move();
-        scene->draw();
-        Vesk_drawFps(320, 470);
-        Vesk_flip();
+        run.step(true);
         keys[VeskKey::SDLK_z] = number % 2 == 0;
-        Vesk_wait(FRAME_MS);
+        run.finish(FrameEnd::PACED);
     }
 
-    std::unique_ptr<SceneMain> scene;
+    GameRun run;
 };
 
 TEST_F(FrameAllocationTest, TenThousandBusyFramesAllocateNothingOutsideTheRenderer) {

@@ -8,15 +8,18 @@
 #include "framework/draw.h"
 #include "framework/frame.h"
 #include "framework/input.h"
+#include "framework/sound.h"
 #include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"
 #include "tests/support/fake_platform.h"
 
 // The whole game in the real window, fed random presses of up, down and
 // fire for a million frames in all (a quarter per seed), with the game's
-// invariants checked after every frame. Frames run back to back, without
-// the frame wait; one frame in DRAW_EVERY is drawn and swapped.
+// invariants checked after every frame. Frames run through the game's own
+// frame loop, back to back without the frame wait; one frame in DRAW_EVERY
+// is drawn and swapped.
 
 #ifndef SOAK_FRAMES_PER_SEED
 #define SOAK_FRAMES_PER_SEED 250000
@@ -95,28 +98,25 @@ TEST_P(SoakTest, RandomPlayKeepsTheInvariantsEveryFrame) {
     // one sample, down in the next) come often and in every combination.
     std::bernoulli_distribution down(1.0 / 3.0);
     Vesk_seedRandom(seed);
-    initGame();
+    if (!Vesk_hasWAV("destroy1")) registerSounds();
+    GameRun run;
+    run.start();
 
     int lastTime = 0, games = 0, longest = 0, furthest = 0;
     int previousState = scene->state;
     for (int frame = 0; frame < FRAMES_PER_SEED; ++frame) {
-        FakePlatformState& platform = fakePlatform();
-        platform.keys[VeskKey::SDLK_UP] = down(presses);
-        platform.keys[VeskKey::SDLK_DOWN] = down(presses);
-        platform.keys[VeskKey::SDLK_SPACE] = down(presses);
-        Vesk_sampleInput();
-        scene->move();
-        if (frame % DRAW_EVERY == 0) {
-            Vesk_clear();
-            scene->draw();
-            Vesk_flip();
-        }
+        run.step(frame % DRAW_EVERY == 0);
         const std::string broken = fault(lastTime);
         ASSERT_EQ(broken, "") << "frame " << frame << " of seed " << seed;
         if (previousState == SceneMain::TITLE && scene->state == SceneMain::PLAY) ++games;
         previousState = scene->state;
         longest = std::max(longest, scene->playTime);
         furthest = std::max(furthest, Level::time);
+        FakePlatformState& platform = fakePlatform();
+        platform.keys[VeskKey::SDLK_UP] = down(presses);
+        platform.keys[VeskKey::SDLK_DOWN] = down(presses);
+        platform.keys[VeskKey::SDLK_SPACE] = down(presses);
+        run.finish(FrameEnd::NO_WINDOW);
     }
     // The random play must really have cycled through many games.
     EXPECT_GT(games, FRAMES_PER_SEED / 2000);

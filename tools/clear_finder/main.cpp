@@ -1,6 +1,5 @@
 // Finds a run that clears the stage for one seed and writes it as a replay
-// file. Run it where resource/ is, on a display (xvfb-run -a will do), with
-// SDL_AUDIODRIVER=dummy:
+// file. It needs no window, no audio device and no resource files:
 //   clear_finder --seed N --out FILE [--beam B] [--chances C] [--look-ahead F]
 
 #include <chrono>
@@ -12,9 +11,9 @@
 #include <iostream>
 #include <string>
 
-#include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/replay.h"
+#include "framework/sound.h"
 #include "game/game_host.h"
 #include "tools/clear_finder/clear_search.h"
 
@@ -111,14 +110,12 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << "\n";
         return usage();
     }
-    int status = 1;
     try {
-        Vesk_init("clear_finder", 640, 480, false);
-        initGame();
-        status = findClear(arguments);
+        Vesk_setSoundSilent(true);
+        registerSounds();
+        return findClear(arguments);
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
+        return 1;
     }
-    Vesk_quit();
-    return status;
 }

@@ -1,10 +1,8 @@
 #include "tools/clear_finder/simulator.h"
 
-#include <memory>
 #include <string>
 
 #include "framework/draw.h"
-#include "framework/input.h"
 #include "framework/sound.h"
 #include "game/game_host.h"
 #include "game/grid.h"
@@ -19,8 +17,8 @@ int destructions = 0;
 
 // Every enemy destruction plays this sound, so counting it counts kills
 // without a second copy of the contact rules.
-void countDestructions(bool music, const std::string& what) {
-    if (!music && what == "destroy1") destructions += 1;
+void countDestructions(bool music, std::string_view what) {
+    if (!music && what.starts_with("play destroy1 ")) destructions += 1;
 }
 
 int laneOf(float y) {
@@ -35,13 +33,8 @@ Simulator::Simulator(uint32_t seed) : seed(seed) {}
 void Simulator::restart(const ReplayScript& script) {
     // The state the game's start-up leaves: fresh input with the replayed
     // joystick, the seed, then a new scene (which builds new pools) showing
-    // the title. The sounds initGame registered stay registered.
-    Vesk_resetInput();
-    Vesk_startReplay(script);
-    Vesk_openJoystick();
-    Vesk_seedRandom(seed);
-    scene = std::make_unique<SceneMain>();
-    scene->start();
+    // the title. The sounds registered at start stay registered.
+    run.restart(seed, &script);
     destructions = 0;
     Vesk_setSoundObserver(countDestructions);
 }
@@ -74,7 +67,7 @@ Playout Simulator::play(const ReplayScript& script, uint32_t recordFrom, uint32_
     result.recordFrom = recordFrom;
     totalPlayouts += 1;
     for (uint32_t frame = 0;; ++frame) {
-        scene->move();
+        run.step(false);
         totalFrames += 1;
         result.lastFrame = frame;
         if (frame >= recordFrom) result.frames.push_back(view());
@@ -88,7 +81,7 @@ Playout Simulator::play(const ReplayScript& script, uint32_t recordFrom, uint32_
         }
         // Once the boss has fallen the clear screen is certain: play on to it.
         if (frame >= stopAt && scene->state != SceneMain::CLEAR_DELAY) break;
-        Vesk_sampleInput();
+        run.finish(FrameEnd::NO_WINDOW);
     }
     Vesk_setSoundObserver(nullptr);
     return result;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/replay.h"
+#include "game/game_run.h"
 
 inline constexpr int LANE_COUNT = 4;
 
@@ -29,9 +30,9 @@ struct Playout {
     const FrameView& at(uint32_t frame) const { return frames[frame - recordFrom]; }
 };
 
-// Plays scripts through the real scene from power-on, exactly as the game's
-// loop does but without drawing or pacing: frame f's logic reads the input
-// sampled after frame f - 1. Needs Vesk_init and initGame to have run.
+// Plays scripts through the real scene from power-on, through the game's own
+// frame loop without a window: frame f's logic reads the input sampled after
+// frame f - 1. Needs the sound keys registered (silent sound will do).
 class Simulator {
 public:
     explicit Simulator(uint32_t seed);
@@ -48,6 +49,7 @@ private:
     FrameView view() const;
 
     uint32_t seed;
+    GameRun run;
     long totalFrames = 0;
     long totalPlayouts = 0;
 };

@@ -1,0 +1,56 @@
+#include "game/game_run.h"
+
+#include <memory>
+
+#include "framework/draw.h"
+#include "framework/frame.h"
+#include "framework/input.h"
+#include "game/game_host.h"
+#include "game/trace_writer.h"
+
+void GameRun::useInput(const ReplayScript* replay, std::optional<uint32_t> seed) {
+    if (replay) Vesk_startReplay(*replay);
+    if (seed) Vesk_seedRandom(*seed);
+}
+
+void GameRun::restart(uint32_t seed, const ReplayScript* replay) {
+    Vesk_resetInput();
+    if (replay) Vesk_startReplay(*replay);
+    // Vesk_init opens the joystick in a windowed run; here nothing else does.
+    Vesk_openJoystick();
+    Vesk_seedRandom(seed);
+    start();
+}
+
+void GameRun::start() {
+    scene = std::make_unique<SceneMain>();
+    scene->start();
+    nextFrame = 0;
+}
+
+void GameRun::step(bool drawn) {
+    if (drawn) Vesk_clear();
+    scene->move();
+    if (trace) trace->writeFrame(*scene, nextFrame);
+    if (drawn) {
+        scene->draw();
+        Vesk_drawFps(320, 470);
+        Vesk_flip();
+    }
+    nextFrame += 1;
+}
+
+void GameRun::finish(FrameEnd end) {
+    switch (end) {
+        case FrameEnd::PACED:
+            Vesk_wait(FRAME_MS);
+            break;
+        case FrameEnd::UNPACED:
+            // A frame time of nothing is always late: the wait never sleeps.
+            Vesk_wait(0);
+            break;
+        case FrameEnd::NO_WINDOW:
+            Vesk_waitWithoutWindow();
+            break;
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "framework/replay.h"
+
+class TraceWriter;
+
+// The game's frame time, in milliseconds.
+inline constexpr int FRAME_MS = 16;
+
+// How a frame ends. The game paces itself; a replay may run unpaced; a run
+// with no window (the verifier, the logic tests) only takes the next input
+// snapshot and looks for the quit key.
+enum class FrameEnd { PACED, UNPACED, NO_WINDOW };
+
+// What a run is and what one frame does, in order. The game's own loop, the
+// verifier, the clear finder and the tests all go through here, so there is
+// one frame order to read:
+//   1. the logic (SceneMain.move), reading the snapshot taken at the end of
+//      the frame before (frame 0 reads an empty one);
+//   2. the trace line of the state after the logic, when a trace is kept;
+//   3. when drawn: the scene, the frame rate, the buffer swap;
+//   4. the end of the frame: the wait, which takes the next snapshot and
+//      raises the quit request.
+class GameRun {
+public:
+    explicit GameRun(TraceWriter* trace = nullptr) : trace(trace) {}
+
+    // Before the window opens: input from the replay (or the platform's own
+    // when there is none) and the generator seeded when a seed is given.
+    static void useInput(const ReplayScript* replay, std::optional<uint32_t> seed);
+
+    // A run with no window, in a process that may have run others: input
+    // emptied and read from the replay (the platform's own without one), its
+    // joystick opened, the generator seeded, then start(). The sound keys
+    // must be registered.
+    void restart(uint32_t seed, const ReplayScript* replay);
+
+    // A new scene on its title; frame 0 comes next.
+    void start();
+
+    // Steps 1 to 3 of one frame.
+    void step(bool drawn);
+
+    // Step 4; the quit request arrives from here as a VeskError.
+    void finish(FrameEnd end);
+
+    // The number of the frame that step() runs next.
+    uint32_t frame() const { return nextFrame; }
+
+private:
+    TraceWriter* trace;
+    uint32_t nextFrame = 0;
+};

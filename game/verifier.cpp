@@ -1,0 +1,78 @@
+#include "game/verifier.h"
+
+#include <optional>
+
+#include "framework/error.h"
+#include "framework/sound.h"
+#include "game/game_host.h"
+#include "game/game_run.h"
+#include "game/scene_main.h"
+
+namespace {
+
+const char* stateName(int state) {
+    switch (state) {
+        case SceneMain::TITLE:
+            return "TITLE";
+        case SceneMain::PLAY:
+            return "PLAY";
+        case SceneMain::GAMEOVER_DELAY:
+            return "GAMEOVER_DELAY";
+        case SceneMain::GAMEOVER:
+            return "GAME OVER";
+        case SceneMain::CLEAR_DELAY:
+            return "CLEAR_DELAY";
+        case SceneMain::CLEAR:
+            return "GAME CLEAR";
+        default:
+            throw VeskError("Verifier: unknown state " + std::to_string(state));
+    }
+}
+
+bool isEndScreen(int state) { return state == SceneMain::GAMEOVER || state == SceneMain::CLEAR; }
+
+}  // namespace
+
+std::string GameOutcome::line() const {
+    const PlayTime time = splitPlayTime(playTime);
+    char text[64];
+    snprintf(text, sizeof text, " %02d:%02d:%03d frame %u", time.minutes, time.seconds,
+             time.milliseconds, static_cast<unsigned>(frame));
+    return result + text;
+}
+
+Verifier::Verifier() {
+    Vesk_setSoundSilent(true);
+    registerSounds();
+}
+
+std::vector<GameOutcome> Verifier::play(const ReplayScript& script, TraceWriter* trace) {
+    const uint32_t lastFrame = script.frames.empty() ? 0 : script.frames.back().frame;
+    GameRun run(trace);
+    // A recording always carries its seed; a hand-written file without one
+    // plays as seed 0.
+    run.restart(script.seed.value_or(0), &script);
+    std::vector<GameOutcome> outcomes;
+    int previousState = scene->state;
+    uint32_t frame = 0;
+    for (;;) {
+        frame = run.frame();
+        run.step(false);
+        const int state = scene->state;
+        if (isEndScreen(state) && !isEndScreen(previousState)) {
+            outcomes.push_back({stateName(state), scene->playTime, frame});
+        }
+        previousState = state;
+        if (frame >= lastFrame) break;
+        try {
+            run.finish(FrameEnd::NO_WINDOW);
+        } catch (const VeskError& error) {
+            if (std::string(error.what()) != VESK_QUIT_MESSAGE) throw;
+            break;
+        }
+    }
+    if (!isEndScreen(scene->state)) {
+        outcomes.push_back({stateName(scene->state), scene->playTime, frame});
+    }
+    return outcomes;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/replay.h"
+
+class TraceWriter;
+
+// How one game of a run ended, or where it stood when the run did.
+struct GameOutcome {
+    // "GAME OVER" or "GAME CLEAR" once the end screen shows; for the game
+    // the run leaves unfinished, the scene's state: "TITLE", "PLAY",
+    // "GAMEOVER_DELAY" or "CLEAR_DELAY".
+    std::string result;
+    int playTime = 0;    // frames, as the timer counts them
+    uint32_t frame = 0;  // the frame the end screen first shows, or the run's last frame
+
+    // One line for a person: "GAME CLEAR 00:53:516 frame 3271".
+    std::string line() const;
+    bool operator==(const GameOutcome&) const = default;
+};
+
+// Plays a replay through the game's logic with no window, no audio device,
+// no resource files and no waiting: what the game would show, at full speed.
+class Verifier {
+public:
+    // Sound becomes silent for the rest of the process (nothing is heard
+    // anyway), and the sound keys are registered without their files.
+    Verifier();
+
+    // The run ends where the game's would: at the frame before the first
+    // sample with Escape held, or, for a file without one, at the frame of
+    // its last line. Each game gets an outcome; a trace, when given, gets
+    // the game's own line for every frame.
+    std::vector<GameOutcome> play(const ReplayScript& script, TraceWriter* trace = nullptr);
+};
