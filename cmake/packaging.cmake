@@ -69,6 +69,9 @@ endforeach()
 add_custom_target(mossfalcon_icons ALL DEPENDS ${icon_files})
 
 install(TARGETS mossfalcon RUNTIME DESTINATION ${MOSSFALCON_INSTALL_PROGRAMDIR})
+# The verifier needs no working directory or resources: it goes on the PATH
+# beside the launcher.
+install(TARGETS mossfalcon-verify RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
 install(PROGRAMS ${packaging_out}/mossfalcon DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.desktop

@@ -41,7 +41,7 @@ awk 'substr($1, 9, 1) == "w" || $2 != "root/root" { print; bad = 1 } END { exit 
 
 dpkg -x "$deb" "$work/root"
 root=$work/root/usr
-for file in games/mossfalcon lib/games/mossfalcon/mossfalcon; do
+for file in games/mossfalcon games/mossfalcon-verify lib/games/mossfalcon/mossfalcon; do
     [ -x "$root/$file" ] || fail "$file missing or not executable"
 done
 for file in font/font.bmp vesk.bmp sound/falcon.wav sound/damage.wav sound/destroy1.wav \
@@ -61,4 +61,8 @@ done
 if ldd "$root/lib/games/mossfalcon/mossfalcon" | grep 'not found'; then
     fail "unresolved libraries"
 fi
+# The packaged verifier runs on its own, with no display and no sound.
+outcome=$(env -u DISPLAY -u SDL_AUDIODRIVER "$root/games/mossfalcon-verify" \
+    "$(dirname "$0")/../../replays/clear-seed-7.txt") || fail "the packaged verifier failed"
+[ "$outcome" = "GAME CLEAR 00:53:516 frame 3271" ] || fail "packaged verifier printed: $outcome"
 echo "built and unpacked $(basename "$deb")"
