@@ -110,6 +110,7 @@ void Vesk_stopBgm(int fadeOutMs) {
 }
 
 void Vesk_releaseBgm() {
+    if (silent) return;
     Mix_HaltMusic();
     if (currentMusic) freeCurrentMusic();
 }
