@@ -1,58 +1,160 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every
-# test headless: one Xvfb with Mesa's software OpenGL, SDL's dummy audio.
-# Then the checked runs: the whole suite again built with AddressSanitizer,
-# LeakSanitizer and UBSan (build-sanitize/), failing on any report (the
-# browser build's test is left out: none of its code is instrumented), and each
-# libFuzzer target for FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go
-# to both ctest runs; MOSSFALCON_CHECKED=0 leaves the checked runs out. A
-# test that fails is run once more: the browser and real-binary tests watch
-# wall-clock pacing and can miss a frame on a loaded machine; a second
-# failure fails.
+# Installs what is missing (the browser test's toolchain too), builds with
+# warnings as errors, and runs every test headless: one Xvfb with Mesa's
+# software OpenGL, SDL's dummy audio. Then the checked runs: the whole suite
+# again built with AddressSanitizer, LeakSanitizer and UBSan
+# (build-sanitize/), failing on any report (the browser build's test is left
+# out: none of its code is instrumented), and each libFuzzer target for
+# FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go to every ctest run;
+# MOSSFALCON_CHECKED=0 leaves the checked runs out.
+#
+# The game is deterministic, so a test that fails once has found a fault:
+# every test fails the run on its first failure, except those labelled
+# `timing` (they depend on the wall clock or the shared X keyboard), which
+# run apart, after the rest, and may run once more; every such retry is
+# printed in the summary. Under CI=true a test that did not run (skipped)
+# fails the run. The run ends with the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage_names=()
+stage_seconds=()
+retries=()
+current_stage=""
+stage_started=$SECONDS
+
+end_stage() {
+    if [ -n "$current_stage" ]; then
+        stage_names+=("$current_stage")
+        stage_seconds+=($((SECONDS - stage_started)))
+    fi
+    current_stage=""
+}
+stage() {
+    end_stage
+    current_stage=$1
+    stage_started=$SECONDS
+    echo "== $1 ($(date +%T))"
+}
+summary() {
+    local status=$?
+    end_stage
+    echo
+    echo "| stage | time |"
+    echo "|---|---|"
+    local total=0
+    for i in "${!stage_names[@]}"; do
+        printf '| %s | %dm%02ds |\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) \
+            $((stage_seconds[i] % 60))
+        total=$((total + stage_seconds[i]))
+    done
+    printf '| all | %dm%02ds |\n' $((total / 60)) $((total % 60))
+    if [ ${#retries[@]} -eq 0 ]; then
+        echo "retries: none"
+    else
+        for retry in "${retries[@]}"; do echo "retried once: $retry"; done
+    fi
+    [ "$status" = 0 ] && echo "PASSED" || echo "FAILED (status $status)"
+    exit "$status"
+}
+trap summary EXIT
+
+export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+jobs=$(nproc)
+
+# ctest under Xvfb, its output kept in LOG; under CI=true a skipped test
+# fails, with ctest's reason printed.
+run_ctest() {
+    local log=$1
+    shift
+    local status=0
+    xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure "$@" 2>&1 | tee "$log" ||
+        status=$?
+    if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
+        grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
+        echo "a test did not run; under CI=true that fails the run" >&2
+        return 1
+    fi
+    return "$status"
+}
+
+# The `timing` tests of BUILD_DIR, one at a time; those that fail run once
+# more, and the second result stands.
+run_timing_tests() {
+    local build=$1
+    shift
+    if run_ctest "$build/timing.log" --test-dir "$build" --timeout 900 -L timing "$@"; then
+        return 0
+    fi
+    local failed="$build/Testing/Temporary/LastTestsFailed.log"
+    [ -s "$failed" ] || return 1
+    while IFS=: read -r _ name; do retries+=("$name ($build)"); done <"$failed"
+    echo "== running the failed timing tests once more"
+    run_ctest "$build/timing-retry.log" --test-dir "$build" --timeout 900 --rerun-failed "$@"
+}
+
+stage "install"
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# The browser test's emscripten, Chromium and npm: installed here, so that a
+# machine that cannot have them fails now rather than skipping that test.
+bash web/install-deps.sh --browser
+
+stage "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON \
     >/dev/null
-cmake --build build -j"$(nproc)"
-export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" --repeat until-pass:2 "$@"
+cmake --build build -j"$jobs"
+
+stage "suite"
+run_ctest build/suite.log --test-dir build --timeout 600 -j"$jobs" -LE timing "$@"
+
+stage "timing tests"
+run_timing_tests build "$@"
 
 [ "${MOSSFALCON_CHECKED:-1}" = 0 ] && exit 0
-
-stage() { echo "== $1 ($(date +%T))"; }
 
 stage "sanitizer build"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
+cmake --build build-sanitize -j"$jobs"
 
 stage "suite under the sanitizers"
 # ASan and LSan reports go to files in reports/, printed below, so that one
 # from a process whose exit status no test looks at still fails the run.
 # UBSan (GCC's) ignores log_path: its reports are found in the output of
-# every test, which ctest keeps in LastTest.log.
+# every test, which each ctest run keeps in its LastTest.log.
 reports="$PWD/build-sanitize/reports"
 rm -rf "$reports" build-sanitize/Testing/Temporary/LastTest*.log && mkdir -p "$reports"
+logs="$PWD/build-sanitize/test-logs"
+rm -rf "$logs" && mkdir -p "$logs"
 # Mesa's GLX driver and EGL library are unloaded by SDL_Quit, before the
 # leak check; the blocks their globals still held would then be reported
 # with no module to name. Preloaded, they stay mapped and those blocks stay
 # reachable. (Preloading needs ASan's link-order check off.)
 multiarch="$(gcc -print-multiarch)"
-mesa_preload="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0"
+export LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0"
+export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+keep_test_log() {
+    for log in build-sanitize/Testing/Temporary/LastTest*.log; do
+        [ -f "$log" ] && cp "$log" "$logs/$1-$(basename "$log")"
+    done
+    return 0
+}
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" env LD_PRELOAD="$mesa_preload" \
-    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan" \
-    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$(nproc)" \
-    --repeat until-pass:2 -E '^web_browser$' "$@" || status=$?
+run_ctest build-sanitize/suite.log --test-dir build-sanitize --timeout 900 -j"$jobs" -LE timing \
+    "$@" || status=$?
+keep_test_log suite
+if [ "$status" = 0 ]; then
+    run_timing_tests build-sanitize -E '^web_browser$' "$@" || status=$?
+    keep_test_log timing
+fi
+unset LD_PRELOAD ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 if [ -n "$(ls -A "$reports")" ] ||
-    grep -q -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" build-sanitize/Testing/Temporary/LastTest*.log; then
+    grep -q -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" "$logs"/*.log 2>/dev/null; then
     cat "$reports"/* /dev/null
-    grep -h -A12 -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" build-sanitize/Testing/Temporary/LastTest*.log || true
+    grep -h -A12 -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" "$logs"/*.log || true
     echo "sanitizer reports above" >&2
     exit 1
 fi
@@ -61,7 +163,7 @@ fi
 stage "fuzz build"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_replay fuzz_run_options
+cmake --build build-fuzz -j"$jobs" --target fuzz_replay fuzz_run_options
 
 # New inputs go to a scratch corpus; the committed seeds are only read. A
 # crash, leak, UB report or failed check ends the target with a non-zero status
@@ -81,4 +183,3 @@ for target in replay run_options; do
     fi
     grep -E "^Done|stat::number_of_executed_units" "$log"
 done
-stage "done"

@@ -106,17 +106,19 @@ test('title, play and the mirror from real key presses; a key starts the sound',
   assert.equal(cellWhite(titleShot, 1, 201), 0, 'no mirror on the title');
   assert.ok(cellWhite(titleShot, 0, 201) > 20, 'the ship ">" in the top lane');
 
-  // Paced at 16 ms: once loaded, the commonest frame period is the target's
-  // millisecond or the next (a loaded machine stretches some frames), not the
-  // 19 or 20 ms that sleeping in browser-stretched 4 ms steps gives.
+  // Paced at 16 ms: once loaded, 90 frames last 16 ms each on average. A
+  // frame is never made up, so the mean can exceed 16 ms but not fall short
+  // (but for the moment within its frame at which the trace reads the
+  // clock); a frame time of 17 ms, or sleeping in browser-stretched 4 ms
+  // steps (19 or 20 ms), puts it at 17 or more.
   const ticks = (await page.evaluate(() => Module.vesk.trace())).trim().split('\n')
                     .map((line) => JSON.parse(line).ticks).slice(60, 151);
   const periods = {};
   for (let i = 1; i < ticks.length; i++) {
     periods[ticks[i] - ticks[i - 1]] = (periods[ticks[i] - ticks[i - 1]] || 0) + 1;
   }
-  const commonest = Number(Object.keys(periods).reduce((a, b) => (periods[a] >= periods[b] ? a : b)));
-  assert.ok(commonest === 16 || commonest === 17, `frame periods (ms: count) ${JSON.stringify(periods)}`);
+  const mean = (ticks[ticks.length - 1] - ticks[0]) / (ticks.length - 1);
+  assert.ok(mean > 15.9 && mean < 17, `mean period ${mean} ms; periods (ms: count) ${JSON.stringify(periods)}`);
 
   // The framework's keys: a page cannot be iconified (F5) and the browser
   // takes its own screenshots (F12), but neither ends the game, nor does the

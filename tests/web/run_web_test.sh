@@ -2,7 +2,8 @@
 # Builds the browser version and plays it in headless Chromium:
 #   run_web_test.sh SOURCE_DIR WORK_DIR NATIVE_BINARY
 # Exit 77 (reported as skipped) only when the web toolchain cannot be
-# installed here; everything after that passes or fails.
+# installed here, and never under CI=true, where that fails; everything after
+# that passes or fails.
 set -uo pipefail
 source_dir=$1
 work=$2
@@ -10,10 +11,20 @@ native_binary=$3
 mkdir -p "$work"
 started=$SECONDS
 
-if ! bash "$source_dir/web/install-deps.sh" --browser >"$work/install.log" 2>&1; then
-    echo "SKIPPED: the web toolchain (emscripten, chromium, npm) cannot be installed here:"
-    tail -n 5 "$work/install.log"
+# Why the test cannot run, and the last lines of the log that shows it.
+cannot_run() {
+    echo "$1"
+    tail -n 5 "$2"
+    if [ "${CI:-}" = true ]; then
+        echo "FAILED: under CI=true the browser test must run"
+        exit 1
+    fi
     exit 77
+}
+
+if ! bash "$source_dir/web/install-deps.sh" --browser >"$work/install.log" 2>&1; then
+    cannot_run "SKIPPED: the web toolchain (emscripten, chromium, npm) cannot be installed here:" \
+        "$work/install.log"
 fi
 # playwright-core drives Debian's Chromium; it is kept under the build tree.
 # Its newest releases need node 20; Debian 12's own node is 18.
@@ -28,9 +39,7 @@ if ! grep -qs "\"version\": \"${playwright#*@}\"" "$node_dir/node_modules/playwr
     echo '{"private": true}' >"$node_dir/package.json"
     if ! npm install --prefix "$node_dir" --no-audit --no-fund --loglevel=error \
         "$playwright" >"$work/npm.log" 2>&1; then
-        echo "SKIPPED: playwright-core cannot be installed from npm here:"
-        tail -n 5 "$work/npm.log"
-        exit 77
+        cannot_run "SKIPPED: playwright-core cannot be installed from npm here:" "$work/npm.log"
     fi
 fi
 echo "toolchain ready after $((SECONDS - started)) s"
