@@ -5,23 +5,15 @@
 #include "framework/web_gl.h"
 #endif
 
-#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "framework/frame.h"
 #include "framework/texture.h"
 
 namespace {
-
-// Seeded once from a clock so that runs differ; the seed is kept so that a
-// recording can name it.
-uint32_t seedInUse =
-    static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-std::mt19937 generator(seedInUse);
 
 void drawQuad(GLenum mode, float w, float h) {
     glBegin(mode);
@@ -168,18 +160,3 @@ double Vesk_sinDeg(float degrees) {
 double Vesk_cosDeg(float degrees) {
     return static_cast<double>(std::cos(static_cast<long double>(degrees) / 180 * M_PIl));
 }
-
-int Vesk_randInt(int min, int max) {
-    // Widened so that a range wider than int's half cannot overflow.
-    int64_t diff = static_cast<int64_t>(max) - min;
-    if (diff < 1) return -1;
-    uint32_t number = generator();
-    return static_cast<int>(min + static_cast<int64_t>(number % static_cast<uint64_t>(diff)));
-}
-
-void Vesk_seedRandom(uint32_t seed) {
-    seedInUse = seed;
-    generator.seed(seed);
-}
-
-uint32_t Vesk_getSeed() { return seedInUse; }

@@ -39,11 +39,6 @@ void Vesk_drawFps(int x, int y);
 
 double Vesk_sinDeg(float degrees);
 double Vesk_cosDeg(float degrees);
-int Vesk_randInt(int min, int max);
-// Seeds the generator behind Vesk_randInt; at start-up it is seeded from a clock.
-void Vesk_seedRandom(uint32_t seed);
-// The seed the generator was last seeded with.
-uint32_t Vesk_getSeed();
 
 // The cell index of a byte in GLYPH_ORDER, or -1 when it has no glyph.
 int Vesk_glyphIndex(unsigned char c);

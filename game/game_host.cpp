@@ -4,9 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "framework/draw.h"
 #include "framework/error.h"
 #include "framework/frame.h"
+#include "framework/random.h"
 #include "framework/sound.h"
 #include "game/game_run.h"
 #include "game/run_options.h"

@@ -5,6 +5,7 @@
 #include "framework/draw.h"
 #include "framework/frame.h"
 #include "framework/input.h"
+#include "framework/random.h"
 #include "game/game_host.h"
 #include "game/trace_writer.h"
 

@@ -4,6 +4,7 @@
 
 #include "framework/draw.h"
 #include "framework/error.h"
+#include "framework/random.h"
 #include "game/pools.h"
 
 namespace {

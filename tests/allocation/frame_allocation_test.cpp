@@ -12,6 +12,7 @@
 #include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/platform.h"
+#include "framework/random.h"
 #include "framework/sound.h"
 #include "game/enemy.h"
 #include "game/game_host.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/frame.h"
+#include "framework/random.h"
 #include "framework/texture.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/font_stand_in.h"

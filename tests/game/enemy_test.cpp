@@ -1,4 +1,5 @@
 #include "game/enemy.h"
+#include "framework/random.h"
 
 #include <map>
 #include <set>

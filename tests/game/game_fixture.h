@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "framework/draw.h"
+#include "framework/random.h"
 #include "framework/sound.h"
 #include "game/level.h"
 #include "game/pools.h"

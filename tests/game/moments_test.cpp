@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/draw.h"
 #include "framework/input.h"
+#include "framework/random.h"
 #include "framework/sound.h"
 #include "game/game_host.h"
 #include "game/level.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/error.h"
+#include "framework/random.h"
 #include "game_fixture.h"
 #include "tests/game/draw_helpers.h"
 

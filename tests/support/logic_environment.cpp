@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "framework/draw.h"
+#include "framework/random.h"
 #include "framework/sound.h"
 
 // The main of test programs that need no window and no audio device: the

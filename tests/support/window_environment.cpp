@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "framework/draw.h"
 #include "framework/frame.h"
+#include "framework/random.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "framework/draw.h"
 #include "framework/sound.h"
 #include "game/game_host.h"
 #include "game/grid.h"
