@@ -1,14 +1,12 @@
 #include "game/back.h"
 
 #include "framework/draw.h"
+#include "game/grid.h"
 
 namespace {
 
 constexpr int CLOSED = 120;
-constexpr int BAND_HEIGHT = 104;
-constexpr int GRID_TOP = 188;
-constexpr int GRID_BOTTOM = 292;
-constexpr int GRID_CELL = 26;
+constexpr int BAND_HEIGHT = static_cast<int>(BAND_BOTTOM - BAND_TOP);
 constexpr unsigned char GREY = 128;
 
 }  // namespace
@@ -30,12 +28,12 @@ void Back::draw() {
     const int halfHeight = opened / 2;
     // A zero half height would make the framework fill the whole screen.
     if (halfHeight > 0) Vesk_drawBoxCentered(320, 240, 320, halfHeight, 0, 0.0f, 0, 0, 0, 255);
-    for (int i = 0; i <= 4; i++) {
-        const float y = static_cast<float>(GRID_TOP + GRID_CELL * i);
+    for (int i = 0; i <= LANE_COUNT; i++) {
+        const float y = BAND_TOP + static_cast<float>(CELL * i);
         Vesk_drawLine(0.0f, y, 640.0f, y, 1, GREY, GREY, GREY, 255);
     }
     for (int i = 0; i <= 24; i++) {
-        const float x = static_cast<float>(GRID_CELL * i);
-        Vesk_drawLine(x, GRID_TOP, x, GRID_BOTTOM, 1, GREY, GREY, GREY, 255);
+        const float x = static_cast<float>(CELL * i);
+        Vesk_drawLine(x, BAND_TOP, x, BAND_BOTTOM, 1, GREY, GREY, GREY, 255);
     }
 }

@@ -110,7 +110,7 @@ void Enemy::bossHopAndVolley() {
     do {
         const int step = Vesk_randInt(-1, 2);
         target = y + static_cast<float>(CELL * step);
-    } while (target < 188.0f || target > 292.0f || target == y);
+    } while (target < BAND_TOP || target > BAND_BOTTOM || target == y);
     y = target;
     // Three from the lane it leaves, spreading out by period, two from the new one.
     addBullet(x, oldY, 180.0f, 12.0f);

@@ -19,9 +19,9 @@ void Player::kill() {
 void Player::update() {
     if (pressedFire() && addShot(x + CELL, y) != nullptr) Vesk_playWAV("falcon", 0, -1);
     if (pressedUp()) {
-        if (y - CELL > 188.0f) y -= CELL;
+        if (y - CELL > BAND_TOP) y -= CELL;
     } else if (pressedDown()) {
-        if (y + CELL < 292.0f) y += CELL;
+        if (y + CELL < BAND_BOTTOM) y += CELL;
     }
 }
 

@@ -23,8 +23,8 @@ const std::string PUSH_TEXT = "+PUSH SPACE+";
 const std::string GAMEOVER_TEXT = "GAME OVER";
 const std::string CLEAR_TEXT = "GAME CLEAR";
 constexpr int MUSIC_FADE_OUT_MS = 2000;
-constexpr float SHIP_START_X = 13.0f;
-constexpr float SHIP_START_Y = 201.0f;
+constexpr float SHIP_START_X = columnCentre(0);
+constexpr float SHIP_START_Y = laneCentre(0);
 constexpr float REFLECTION_SPEED = 20.0f;
 
 [[noreturn]] void unknownState(const char* operation, int state) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float SHOT_X = static_cast<float>(CELL + CELL / 2);
+constexpr float SHOT_X = columnCentre(1);
 
 int destructions = 0;
 
@@ -18,11 +18,6 @@ int destructions = 0;
 // without a second copy of the contact rules.
 void countDestructions(bool music, std::string_view what) {
     if (!music && what.starts_with("play destroy1 ")) destructions += 1;
-}
-
-int laneOf(float y) {
-    const int lane = static_cast<int>((y - LANE_TOP) / CELL + 0.5f);
-    return lane < 0 ? 0 : lane >= LANE_COUNT ? LANE_COUNT - 1 : lane;
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 #include "framework/replay.h"
 #include "game/game_run.h"
-
-inline constexpr int LANE_COUNT = 4;
+#include "game/grid.h"
 
 // What the search needs of one frame, read after that frame's logic.
 struct FrameView {
