@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int GUNNER = 0;
 constexpr int LONG_LIFE = INT_MAX / 2;
 
 bool fieldIsFull() {
@@ -35,7 +34,7 @@ void layOutBusyField(SceneMain& scene) {
     Level::time = 2000;
     addShot(columnCentre(1), laneCentre(0))->life = LONG_LIFE;
     for (int i = 0; i < ENEMY_CAPACITY; ++i) {
-        addEnemyOnGrid(GUNNER, 16 + i % 8, 1 + i % 3, 0.0f, 0.0f);
+        addEnemyOnGrid(Enemy::GUNNER, 16 + i % 8, 1 + i % 3, 0.0f, 0.0f);
     }
     for (int i = 0; i < BULLET_CAPACITY; ++i) {
         addBullet(columnCentre(10 + i % 6), laneCentre(1 + i % 3), 180.0f,

@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr int GUNNER = 0;
-constexpr int DIAGONAL_GUNNER = 1;
-constexpr int HOPPING_GUNNER = 2;
-constexpr int BOSS = 3;
-constexpr int ESCORT = 4;
 constexpr int DESTROY_CHANNEL = 7;
 
 // The boss's escorts, one every 120 updates, cycling through these lanes.
@@ -61,7 +56,7 @@ void Enemy::update() {
             if (age % 240 == 0) fire(135.0f, 30.0f);
             if (age % 240 == 120) fire(225.0f, 30.0f);
             break;
-        case HOPPING_GUNNER:
+        case HOPPER:
             if (age % 240 == 0) fire(135.0f, 10.0f);
             if (age % 240 == 120) fire(225.0f, 10.0f);
             if (age % 300 == 60) laneHop();

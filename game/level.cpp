@@ -37,11 +37,12 @@ struct Entry {
     bool waits;
 };
 
-constexpr Placement W(int column, int lane) { return {0, column, lane, false}; }
-constexpr Placement WALKING_W(int lane) { return {0, 24, lane, true}; }
-constexpr Placement X(int column, int lane) { return {1, column, lane, false}; }
-constexpr Placement Y(int column, int lane) { return {2, column, lane, false}; }
-constexpr Placement NO_PLACEMENT = {0, 0, 0, false};
+constexpr Placement W(int column, int lane) { return {Enemy::GUNNER, column, lane, false}; }
+constexpr Placement WALKING_W(int lane) { return {Enemy::GUNNER, 24, lane, true}; }
+constexpr Placement X(int column, int lane) { return {Enemy::DIAGONAL_GUNNER, column, lane, false}; }
+constexpr Placement Y(int column, int lane) { return {Enemy::HOPPER, column, lane, false}; }
+constexpr Placement Z(int column, int lane) { return {Enemy::BOSS, column, lane, false}; }
+constexpr Placement NO_PLACEMENT = {Enemy::GUNNER, 0, 0, false};
 
 constexpr Entry one(int time, Placement p, int letters, bool waits) {
     return {time, Music::NONE, 0, nullptr, 1, {p, NO_PLACEMENT}, letters, waits};
@@ -84,7 +85,7 @@ constexpr std::array<Entry, 25> TIMETABLE = {
     one(1050, WALKING_W(0), 1, GOES_ON),
     withStop(one(1140, WALKING_W(2), 1, WAITS), 2000),
     withPlay(one(1170, Y(19, 3), 1, WAITS), &BGM3),
-    one(1200, {3, 24, 1, false}, 1, GOES_ON),
+    one(1200, Z(24, 1), 1, GOES_ON),
     // The gunners after the boss carry no letter.
     one(1240, WALKING_W(1), 0, GOES_ON),
     one(1330, WALKING_W(2), 0, GOES_ON),

@@ -66,8 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the game's frames ---------------------------------------------------
 
-constexpr int GUNNER = 0;
-constexpr int ESCORT = 4;
 
 // The clock moves only when the frame wait sleeps, so frames run as fast as
 // the renderer allows; the keys are the test's.
@@ -105,7 +103,7 @@ int fieldRandom(int low, int high) {
 void fillField() {
     while (enemies->getInstance()) {
         const bool walking = fieldRandom(0, 2) == 0;
-        addEnemyOnGrid(fieldRandom(0, 2) ? GUNNER : ESCORT, fieldRandom(8, 24), fieldRandom(0, 4),
+        addEnemyOnGrid(fieldRandom(0, 2) ? Enemy::GUNNER : Enemy::ESCORT, fieldRandom(8, 24), fieldRandom(0, 4),
                        walking ? 180.0f : 0.0f, walking ? 1.0f : 0.0f);
     }
     while (bullets->getInstance()) {

@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(EnemyTest, GunnerFiresOnItsFirstUpdateAndEveryHundredTwentieth) {
-    Enemy* enemy = addEnemyOnGrid(0, 23, 1, 0, 0);
+    Enemy* enemy = addEnemyOnGrid(Enemy::GUNNER, 23, 1, 0, 0);
     ASSERT_NE(enemy, nullptr);
     EXPECT_EQ(enemy->x, 611);
     EXPECT_EQ(enemy->y, 227);
@@ -53,7 +53,7 @@ TEST_F(EnemyTest, GunnerFiresOnItsFirstUpdateAndEveryHundredTwentieth) {
 }
 
 TEST_F(EnemyTest, DiagonalGunnerAlternatesUpAndDownEveryHundredTwenty) {
-    Enemy* enemy = addEnemyOnGrid(1, 9, 3, 0, 0);
+    Enemy* enemy = addEnemyOnGrid(Enemy::DIAGONAL_GUNNER, 9, 3, 0, 0);
     EXPECT_EQ(firing(enemy, 481), (std::vector<Shot>{{1, 135, 30, 247, 279},
                                                      {121, 225, 30, 247, 279},
                                                      {241, 135, 30, 247, 279},
@@ -62,7 +62,7 @@ TEST_F(EnemyTest, DiagonalGunnerAlternatesUpAndDownEveryHundredTwenty) {
 }
 
 TEST_F(EnemyTest, HoppingGunnerFiresFromTheLaneItHoppedTo) {
-    Enemy* enemy = addEnemyOnGrid(2, 19, 1, 0, 0);
+    Enemy* enemy = addEnemyOnGrid(Enemy::HOPPER, 19, 1, 0, 0);
     const std::vector<Shot> fired = firing(enemy, 600);
     ASSERT_EQ(fired.size(), 7u);
     const std::vector<std::tuple<int, int, int>> schedule = {
@@ -86,7 +86,7 @@ TEST_F(EnemyTest, HoppingGunnerOnAnOuterLaneIsClampedToTheBand) {
         for (int seed = 0; seed < 60; seed++) {
             enemies->clearAll();
             Vesk_seedRandom(seed);
-            Enemy* enemy = addEnemyOnGrid(2, 19, lane, 0, 0);
+            Enemy* enemy = addEnemyOnGrid(Enemy::HOPPER, 19, lane, 0, 0);
             enemy->age = 60;
             enemy->update();
             landed[enemy->y]++;
@@ -100,7 +100,7 @@ TEST_F(EnemyTest, HoppingGunnerOnAnOuterLaneIsClampedToTheBand) {
 }
 
 TEST_F(EnemyTest, BossPlacesEscortsInTheLaneCycleAndHopsWithAVolley) {
-    Enemy* boss = addEnemyOnGrid(3, 24, 1, 0, 0);
+    Enemy* boss = addEnemyOnGrid(Enemy::BOSS, 24, 1, 0, 0);
     std::vector<std::pair<int, float>> escorts;  // (update, lane centre)
     std::vector<Shot> volley;
     for (int i = 1; i <= 481; i++) {
@@ -108,7 +108,7 @@ TEST_F(EnemyTest, BossPlacesEscortsInTheLaneCycleAndHopsWithAVolley) {
         const float oldY = boss->y;
         boss->update();
         for (Enemy& enemy : enemies->getArray()) {
-            if (enemy.alive && enemy.kind == 4 && enemy.age == 0) {
+            if (enemy.alive && enemy.kind == Enemy::ESCORT && enemy.age == 0) {
                 EXPECT_EQ(countEnemies(), before + 1);
                 EXPECT_EQ(enemy.x, 637);
                 EXPECT_FLOAT_EQ(enemy.vx, -1);
@@ -143,7 +143,7 @@ TEST_F(EnemyTest, BossNeverStaysInItsLaneAtAHop) {
             enemies->clearAll();
             bullets->clearAll();
             Vesk_seedRandom(seed);
-            Enemy* boss = addEnemyOnGrid(3, 24, lane, 0, 0);
+            Enemy* boss = addEnemyOnGrid(Enemy::BOSS, 24, lane, 0, 0);
             boss->age = 60;
             boss->update();
             reached.insert(boss->y);
@@ -157,8 +157,8 @@ TEST_F(EnemyTest, BossNeverStaysInItsLaneAtAHop) {
 }
 
 TEST_F(EnemyTest, WalkersLeaveSilentlyBelowMinusThirteenStandersNever) {
-    Enemy* walker = addEnemyOnGrid(4, 24, 2, 180, 1);
-    Enemy* stander = addEnemyOnGrid(0, 0, 0, 0, 0);
+    Enemy* walker = addEnemyOnGrid(Enemy::ESCORT, 24, 2, 180, 1);
+    Enemy* stander = addEnemyOnGrid(Enemy::GUNNER, 0, 0, 0, 0);
     for (int i = 1; i <= 650; i++) walker->update();
     EXPECT_FLOAT_EQ(walker->x, -13);
     EXPECT_TRUE(walker->alive);
@@ -176,10 +176,10 @@ TEST_F(EnemyTest, WalkersLeaveSilentlyBelowMinusThirteenStandersNever) {
 }
 
 TEST_F(EnemyTest, KillingTheBossKillsEveryEnemyWithAnExplosionEach) {
-    addEnemyOnGrid(0, 10, 0, 0, 0);
-    Enemy* boss = addEnemyOnGrid(3, 24, 1, 0, 0);
-    addEnemyOnGrid(4, 20, 3, 180, 1);
-    addEnemyOnGrid(1, 12, 2, 0, 0);
+    addEnemyOnGrid(Enemy::GUNNER, 10, 0, 0, 0);
+    Enemy* boss = addEnemyOnGrid(Enemy::BOSS, 24, 1, 0, 0);
+    addEnemyOnGrid(Enemy::ESCORT, 20, 3, 180, 1);
+    addEnemyOnGrid(Enemy::DIAGONAL_GUNNER, 12, 2, 0, 0);
     ASSERT_EQ(countEnemies(), 4);
     boss->kill();
     EXPECT_TRUE(Level::bossDestroyed);
@@ -196,7 +196,7 @@ TEST_F(EnemyTest, KillingTheBossKillsEveryEnemyWithAnExplosionEach) {
 }
 
 TEST_F(EnemyTest, KillActsEvenOnAnEnemyAlreadyDead) {
-    Enemy* enemy = addEnemyOnGrid(0, 5, 0, 0, 0);
+    Enemy* enemy = addEnemyOnGrid(Enemy::GUNNER, 5, 0, 0, 0);
     enemy->kill();
     enemy->kill();
     EXPECT_EQ(countAlive(*particles), 16);
@@ -204,11 +204,11 @@ TEST_F(EnemyTest, KillActsEvenOnAnEnemyAlreadyDead) {
 }
 
 TEST_F(EnemyTest, FullPoolRefusesAndLeavesThePoolAsItWas) {
-    for (int i = 0; i < ENEMY_CAPACITY; i++) ASSERT_NE(addEnemyOnGrid(0, i, i % 4, 0, 0), nullptr);
-    EXPECT_EQ(addEnemy(3, 100, 240, 0, 0), nullptr);
+    for (int i = 0; i < ENEMY_CAPACITY; i++) ASSERT_NE(addEnemyOnGrid(Enemy::GUNNER, i, i % 4, 0, 0), nullptr);
+    EXPECT_EQ(addEnemy(Enemy::BOSS, 100, 240, 0, 0), nullptr);
     int i = 0;
     for (const Enemy& enemy : enemies->getArray()) {
-        EXPECT_EQ(enemy.kind, 0);
+        EXPECT_EQ(enemy.kind, Enemy::GUNNER);
         EXPECT_EQ(enemy.x, 26.0f * i++ + 13);
     }
 }

@@ -25,7 +25,7 @@ TEST_F(LevelTest, FirstFramePlacesTheFirstGunnerAndDropsOneLetter) {
     Level::update();
     ASSERT_EQ(countEnemies(), 1);
     const Enemy& enemy = enemies->getArray()[0];
-    EXPECT_EQ(enemy.kind, 0);
+    EXPECT_EQ(enemy.kind, Enemy::GUNNER);
     EXPECT_EQ(enemy.x, 611);
     EXPECT_EQ(enemy.y, 227);
     EXPECT_EQ(enemy.vx, 0);
@@ -69,7 +69,7 @@ TEST_F(LevelTest, WalkingGunnersEndTheirWaitByWalkingOut) {
     // x = -13; then the 840 entry places its hopping gunner.
     EXPECT_EQ(frames, 211 + 651 + 29);
     EXPECT_EQ(countEnemies(), 1);
-    EXPECT_EQ(enemies->getArray()[0].kind, 2);
+    EXPECT_EQ(enemies->getArray()[0].kind, Enemy::HOPPER);
 }
 
 TEST_F(LevelTest, LettersFollowThePlacementsAndMarkedEntriesWait) {
@@ -97,7 +97,7 @@ TEST_F(LevelTest, LettersFollowThePlacementsAndMarkedEntriesWait) {
 }
 
 TEST_F(LevelTest, PlacementLostToAFullPoolStillUsesItsLetter) {
-    for (int i = 0; i < ENEMY_CAPACITY; i++) addEnemyOnGrid(4, 5, 0, 0, 0);
+    for (int i = 0; i < ENEMY_CAPACITY; i++) addEnemyOnGrid(Enemy::ESCORT, 5, 0, 0, 0);
     Level::update();
     EXPECT_EQ(Level::remaining.size(), 26u);
     Level::popLetter();

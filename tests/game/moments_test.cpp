@@ -136,7 +136,7 @@ std::string bulletsText() {
 std::string escortsText() {
     std::vector<std::tuple<float, float, std::string>> items;
     for (const Enemy& e : enemies->getArray()) {
-        if (e.alive && e.kind == 4) items.emplace_back(e.y, e.x, "");
+        if (e.alive && e.kind == Enemy::ESCORT) items.emplace_back(e.y, e.x, "");
     }
     return joined(items);
 }

@@ -184,7 +184,7 @@ TEST_F(SceneTest, TwoBulletsKillTheShipTwiceAndTheDelayStillLastsThirty) {
 
 TEST_F(SceneTest, BossKilledAndShipHitInOneFrameIsGameOver) {
     playOnEmptyStage();
-    addEnemyOnGrid(3, 10, 2, 0, 0);
+    addEnemyOnGrid(Enemy::BOSS, 10, 2, 0, 0);
     addReflection(240, 253, 0, 20);
     addBullet(39, 279, 180, 1);
     scene->player.y = 279;
@@ -197,8 +197,8 @@ TEST_F(SceneTest, BossKilledAndShipHitInOneFrameIsGameOver) {
 
 TEST_F(SceneTest, BossKillIsNoticedInTheNextPlayFrameWhichMovesNothing) {
     playOnEmptyStage();
-    addEnemyOnGrid(3, 10, 2, 0, 0);
-    addEnemyOnGrid(0, 20, 0, 0, 0);
+    addEnemyOnGrid(Enemy::BOSS, 10, 2, 0, 0);
+    addEnemyOnGrid(Enemy::GUNNER, 20, 0, 0, 0);
     addReflection(240, 253, 0, 20);
     frame();
     EXPECT_EQ(scene->state, SceneMain::PLAY);
@@ -219,7 +219,7 @@ TEST_F(SceneTest, BossKillIsNoticedInTheNextPlayFrameWhichMovesNothing) {
 
 TEST_F(SceneTest, EnemyTouchedByTwoReflectionsIsKilledTwice) {
     playOnEmptyStage();
-    addEnemyOnGrid(0, 10, 1, 0, 0);
+    addEnemyOnGrid(Enemy::GUNNER, 10, 1, 0, 0);
     addReflection(230, 227, 0, 20);
     addReflection(240, 227, 0, 20);
     addReflection(100, 227, 0, 20);
@@ -256,7 +256,7 @@ TEST_F(SceneTest, FireOnGameOverPreparesANewGameWithoutMusic) {
     playOnEmptyStage();
     scene->back.cover = 0;
     addBullet(39, 201, 180, 1);
-    addEnemyOnGrid(0, 10, 1, 0, 0);
+    addEnemyOnGrid(Enemy::GUNNER, 10, 1, 0, 0);
     for (int i = 0; i < 31; i++) frame();
     ASSERT_EQ(scene->state, SceneMain::GAMEOVER);
     frame({SDLK_z});

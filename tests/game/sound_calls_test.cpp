@@ -101,7 +101,7 @@ const std::vector<SoundCase> CASES = {
     {"ReflectionDestroysAGunner",
      [](SceneMain& scene) {
          playOnEmptyStage(scene);
-         addEnemyOnGrid(0, 10, 1, 0, 0);
+         addEnemyOnGrid(Enemy::GUNNER, 10, 1, 0, 0);
          addReflection(240, 227, 0, 20);
      },
      false,
@@ -109,7 +109,7 @@ const std::vector<SoundCase> CASES = {
     {"TwoReflectionsDestroyOneGunnerTwice",
      [](SceneMain& scene) {
          playOnEmptyStage(scene);
-         addEnemyOnGrid(0, 10, 1, 0, 0);
+         addEnemyOnGrid(Enemy::GUNNER, 10, 1, 0, 0);
          addReflection(230, 227, 0, 20);
          addReflection(240, 227, 0, 20);
      },
@@ -120,7 +120,7 @@ const std::vector<SoundCase> CASES = {
      [](SceneMain& scene) {
          playOnEmptyStage(scene);
          addBullet(39, 201, 180, 1);
-         addEnemyOnGrid(0, 10, 1, 0, 0);
+         addEnemyOnGrid(Enemy::GUNNER, 10, 1, 0, 0);
          addReflection(240, 227, 0, 20);
      },
      false,
@@ -131,8 +131,8 @@ const std::vector<SoundCase> CASES = {
     {"BossDestroyedTakesEveryEnemyWithIt",
      [](SceneMain& scene) {
          playOnEmptyStage(scene);
-         addEnemyOnGrid(3, 10, 2, 0, 0);
-         addEnemyOnGrid(0, 20, 0, 0, 0);
+         addEnemyOnGrid(Enemy::BOSS, 10, 2, 0, 0);
+         addEnemyOnGrid(Enemy::GUNNER, 20, 0, 0, 0);
          addReflection(240, 253, 0, 20);
      },
      false,
