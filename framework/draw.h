@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/glyph_order.h"
+
 // Immediate-mode drawing, bitmap-font text and the small numeric helpers.
 
 enum BlendMode {
@@ -14,15 +16,6 @@ enum BlendMode {
     BLEND_SCREEN = 5,
     BLEND_EXCLUSION = 6,
 };
-
-// The character of each 8 x 8 cell of the font image, in row order.
-inline constexpr char GLYPH_ORDER[] =
-    "0123456789"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "abcdefghijklmnopqrstuvwxyz"
-    ".()[]#$%&'\"!?^+-*/=;:_<>|\\";
-inline constexpr int GLYPH_COUNT = sizeof(GLYPH_ORDER) - 1;
-static_assert(GLYPH_COUNT == 88);
 
 void Vesk_setBlendMode(int mode);
 void Vesk_drawBox(int x, int y, int w, int h, int lineWidth, float angle, uint8_t r, uint8_t g,

@@ -10,7 +10,7 @@
 
 namespace music {
 
-// Mono samples at media::kSampleRate, `seconds` long at most (0: whole song).
+// Mono samples at media::SAMPLE_RATE, `seconds` long at most (0: whole song).
 std::vector<double> perform(const score::Song& song, const Arrangement& arrangement,
                             double seconds);
 

@@ -5,7 +5,7 @@
 // columns 0-6 and rows 0-6 so neighbours never touch; only the descenders of
 // g, j, p, q and y reach row 7. Strokes are two pixels wide, which keeps the
 // text and the glyph-built sprites solid at every scale the game draws.
-const std::string_view kGlyphTable = R"GLYPHS(
+const std::string_view GLYPH_TABLE = R"GLYPHS(
   0        1        2        3        4        5        6        7
   .#####.. ..##.... .#####.. .#####.. ...###.. ######.. ..####.. #######.
   ##...##. .###.... ##...##. ##...##. ..####.. ##...... .##..... ##...##.

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr media::Rgb kInk{255, 255, 255};
+constexpr media::Rgb INK{255, 255, 255};
 // The game's loader makes exactly this colour transparent.
-constexpr media::Rgb kBackground{0, 255, 0};
+constexpr media::Rgb BACKGROUND{0, 255, 0};
 
-using Glyph = std::vector<std::string>;  // kCellSize rows of '.' and '#'
+using Glyph = std::vector<std::string>;  // CELL_SIZE rows of '.' and '#'
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -40,25 +40,25 @@ std::vector<Glyph> parseTable(std::string_view table) {
             bandStart = glyphs.size();
             for (const auto& name : names) {
                 const size_t index = glyphs.size();
-                if (name.size() != 1 || index >= kGlyphOrder.size() ||
-                    kGlyphOrder[index] != name[0])
+                if (name.size() != 1 || index >= std::string_view(GLYPH_ORDER).size() ||
+                    std::string_view(GLYPH_ORDER)[index] != name[0])
                     throw std::runtime_error("glyph table out of order at '" + name + "'");
                 glyphs.emplace_back();
             }
-            rowsLeft = kCellSize;
+            rowsLeft = CELL_SIZE;
             continue;
         }
         if (parts.size() != names.size())
             throw std::runtime_error("band row has wrong glyph count: " + line);
         for (size_t i = 0; i < parts.size(); ++i) {
-            if (parts[i].size() != kCellSize ||
+            if (parts[i].size() != CELL_SIZE ||
                 parts[i].find_first_not_of(".#") != std::string::npos)
                 throw std::runtime_error("bad row for '" + names[i] + "': " + parts[i]);
             glyphs[bandStart + i].push_back(parts[i]);
         }
         --rowsLeft;
     }
-    if (rowsLeft != 0 || glyphs.size() != kGlyphOrder.size())
+    if (rowsLeft != 0 || glyphs.size() != std::string_view(GLYPH_ORDER).size())
         throw std::runtime_error("glyph table is incomplete");
     return glyphs;
 }
@@ -67,14 +67,14 @@ std::vector<Glyph> parseTable(std::string_view table) {
 
 int main(int argc, char** argv) try {
     const auto dir = media::outputDir(argc, argv, "font/font.bmp");
-    const auto glyphs = parseTable(kGlyphTable);
-    media::Picture font(kCellsPerRow * kCellSize, kFontRows * kCellSize, kBackground);
+    const auto glyphs = parseTable(GLYPH_TABLE);
+    media::Picture font(CELLS_PER_ROW * CELL_SIZE, FONT_ROWS * CELL_SIZE, BACKGROUND);
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        const int left = int(i % kCellsPerRow) * kCellSize;
-        const int top = int(i / kCellsPerRow) * kCellSize;
-        for (int y = 0; y < kCellSize; ++y)
-            for (int x = 0; x < kCellSize; ++x)
-                if (glyphs[i][size_t(y)][size_t(x)] == '#') font.at(left + x, top + y) = kInk;
+        const int left = int(i % CELLS_PER_ROW) * CELL_SIZE;
+        const int top = int(i / CELLS_PER_ROW) * CELL_SIZE;
+        for (int y = 0; y < CELL_SIZE; ++y)
+            for (int x = 0; x < CELL_SIZE; ++x)
+                if (glyphs[i][size_t(y)][size_t(x)] == '#') font.at(left + x, top + y) = INK;
     }
     std::filesystem::create_directories(dir / "font");
     media::writeBmp(dir / "font" / "font.bmp", font);

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int SIZE = 32;
 
-// One letter per pixel, top row first; the letters are keys of kPalette.
-constexpr std::string_view kArt = R"ICON(
+// One letter per pixel, top row first; the letters are keys of PALETTE.
+constexpr std::string_view ART = R"ICON(
 -FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF-
 F..............................F
 F..............................F
@@ -50,7 +50,7 @@ F..............................F
 -FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF-
 )ICON";
 
-const std::map<char, media::Rgb> kPalette = {
+const std::map<char, media::Rgb> PALETTE = {
     {'.', {14, 22, 40}},     // night sky
     {'-', {8, 12, 22}},      // rounded-off corners
     {'F', {70, 120, 52}},    // moss frame
@@ -63,22 +63,22 @@ const std::map<char, media::Rgb> kPalette = {
 };
 
 media::Picture parseArt(std::string_view art) {
-    media::Picture picture(kSize, kSize, {});
+    media::Picture picture(SIZE, SIZE, {});
     std::istringstream in{std::string(art)};
     int y = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
-        if (y >= kSize || int(line.size()) != kSize)
+        if (y >= SIZE || int(line.size()) != SIZE)
             throw std::runtime_error("icon rows must be 32 letters, 32 rows: " + line);
-        for (int x = 0; x < kSize; ++x) {
-            const auto colour = kPalette.find(line[size_t(x)]);
-            if (colour == kPalette.end())
+        for (int x = 0; x < SIZE; ++x) {
+            const auto colour = PALETTE.find(line[size_t(x)]);
+            if (colour == PALETTE.end())
                 throw std::runtime_error("unknown icon letter in " + line);
             picture.at(x, y) = colour->second;
         }
         ++y;
     }
-    if (y != kSize) throw std::runtime_error("icon needs 32 rows");
+    if (y != SIZE) throw std::runtime_error("icon needs 32 rows");
     return picture;
 }
 
@@ -86,7 +86,7 @@ media::Picture parseArt(std::string_view art) {
 
 int main(int argc, char** argv) try {
     const auto dir = media::outputDir(argc, argv, "vesk.bmp");
-    media::writeBmp(dir / "vesk.bmp", parseArt(kArt));
+    media::writeBmp(dir / "vesk.bmp", parseArt(ART));
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "icon_maker: %s\n", e.what());

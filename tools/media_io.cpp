@@ -75,8 +75,8 @@ void writeWav(const std::filesystem::path& file, std::vector<double> samples, do
     put32(out, 16);
     put16(out, 1);  // PCM
     put16(out, 1);  // mono
-    put32(out, kSampleRate);
-    put32(out, kSampleRate * 2);
+    put32(out, SAMPLE_RATE);
+    put32(out, SAMPLE_RATE * 2);
     put16(out, 2);
     put16(out, 16);
     out += "data";

@@ -28,7 +28,7 @@ struct Picture {
 // Uncompressed 24-bit BMP (BITMAPINFOHEADER, bottom-up rows padded to 4 bytes).
 void writeBmp(const std::filesystem::path& file, const Picture& picture);
 
-constexpr int kSampleRate = 44100;
+constexpr int SAMPLE_RATE = 44100;
 
 // Scales the samples so their largest magnitude sits at peakDb below full
 // scale, then writes 16-bit mono PCM.

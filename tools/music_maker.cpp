@@ -36,8 +36,8 @@ int main(int argc, char** argv) try {
             10.0 * std::log10(power / double(samples.size())) - 20.0 * std::log10(peak);
         std::printf("%s: %lld bars, %.1f s, raw peak %.2f, rms %.1f dB below peak\n",
                     std::string(song.file).c_str(),
-                    (long long)(arrangement.steps / score::kStepsPerBar),
-                    double(samples.size()) / media::kSampleRate, peak, -rmsDb);
+                    (long long)(arrangement.steps / score::STEPS_PER_BAR),
+                    double(samples.size()) / media::SAMPLE_RATE, peak, -rmsDb);
         // A little more headroom than the effects: the encoder's ripples
         // can push decoded peaks above the source's.
         media::writeWav(dir / (std::string(song.file) + ".wav"), std::move(samples), 1.5);

@@ -8,7 +8,7 @@
 
 namespace score {
 
-inline constexpr int kStepsPerBar = 16;  // sixteenth notes in 4/4
+inline constexpr int STEPS_PER_BAR = 16;  // sixteenth notes in 4/4
 
 // One chord per bar ("Am", "F#m7", "Bb", "Gsus4"...; "C,G" splits a bar in
 // halves). Melody lines take one token per sixteenth: a note such as "C5" or

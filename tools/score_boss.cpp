@@ -9,7 +9,7 @@
 namespace {
 
 // The breakdown's low second voice, shared by both of its phrases.
-constexpr std::string_view kCreep = R"(
+constexpr std::string_view CREEP = R"(
     C4  -  Eb4 -   G4  -  C4  -   Eb4 -  G4  -   C5  -  G4  - |
     B3  -  D4  -   F4  -  B3  -   D4  -  F4  -   Ab4 -  F4  - |
     Ab3 -  C4  -   Eb4 -  Ab3 -   C4  -  Eb4 -   Ab4 -  Eb4 - |
@@ -51,12 +51,12 @@ score::Song score::bossSong() {
                 G5  -  -  -    -   -  -  -    -   -  -  -    Ab5 -  G5  - |
                 F5  -  -  -    -   -  -  -    D5  -  -  -    -   -  -   - |
                 Eb5 -  -  -    -   -  -  -    C5  -  -  -    Eb5 -  Ab5 - |
-                G5  -  -  -    -   -  -  -    -   -  -  -    .   .  .   .)", kCreep},
+                G5  -  -  -    -   -  -  -    -   -  -  -    .   .  .   .)", CREEP},
             {"C2", "Cm Bdim Ab G", R"(
                 C6  -  -  -    -   -  Bb5 -   -   -  G5 -    -   -  Eb5 - |
                 D5  -  -  -    F5  -  -  -    Ab5 -  -  -    B5  -  -   - |
                 C6  -  -  -    Eb6 -  -  -    Ab6 -  -  -    G6  -  F6  - |
-                G6  -  -  -    D6  -  -  -    B5  -  -  -    G5  -  -   -)", kCreep},
+                G6  -  -  -    D6  -  -  -    B5  -  -  -    G5  -  -   -)", CREEP},
             {"D1", "Cm Ab Fm G", R"(
                 C5  Eb5 G5 C6  Eb6 C6 G5 Eb5  C5  Eb5 G5 C6  Eb6 -  D6  - |
                 C5  Eb5 Ab5 C6 Eb6 C6 Ab5 Eb5 C5  Eb5 Ab5 C6 Eb6 -  F6  - |

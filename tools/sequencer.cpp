@@ -10,7 +10,7 @@
 namespace music {
 namespace {
 
-using score::kStepsPerBar;
+using score::STEPS_PER_BAR;
 
 std::runtime_error error(const std::string& where, const std::string& what) {
     return std::runtime_error(where + ": " + what);
@@ -38,7 +38,7 @@ std::vector<std::vector<std::string>> bars(std::string_view text, bool letters,
             else
                 for (char c : w) tokens.emplace_back(1, c);
         }
-        if (int(tokens.size()) != kStepsPerBar)
+        if (int(tokens.size()) != STEPS_PER_BAR)
             throw error(where, "bar " + std::to_string(out.size() + 1) + " has " +
                                    std::to_string(tokens.size()) + " steps");
         out.push_back(tokens);
@@ -93,9 +93,9 @@ void lay(std::vector<Note>& notes, Voice voice, int64_t origin,
     // An index, not a pointer: the vector grows while the line is laid.
     size_t sounding = SIZE_MAX;
     for (size_t b = 0; b < lineBars.size(); ++b) {
-        for (int s = 0; s < kStepsPerBar; ++s) {
+        for (int s = 0; s < STEPS_PER_BAR; ++s) {
             const std::string& token = lineBars[b][size_t(s)];
-            const int64_t step = origin + int64_t(b) * kStepsPerBar + s;
+            const int64_t step = origin + int64_t(b) * STEPS_PER_BAR + s;
             if (token == "-") {
                 if (sounding != SIZE_MAX) ++notes[sounding].length;
                 continue;
@@ -159,7 +159,7 @@ Arrangement arrange(const score::Song& song) {
         }
         const size_t barCount = halves.size() / 2;
         const auto chordAt = [&](size_t bar, int step) -> const Chord& {
-            return halves[bar * 2 + (step >= kStepsPerBar / 2 ? 1 : 0)];
+            return halves[bar * 2 + (step >= STEPS_PER_BAR / 2 ? 1 : 0)];
         };
         const auto melody = [&](std::string_view line, Voice voice, const char* what) {
             if (line.empty()) return;
@@ -208,15 +208,15 @@ Arrangement arrange(const score::Song& song) {
             if (line.empty()) continue;
             const auto drumBars = cycle(line, barCount, last, where + " drums");
             for (size_t b = 0; b < drumBars.size(); ++b)
-                for (int s = 0; s < kStepsPerBar; ++s)
+                for (int s = 0; s < STEPS_PER_BAR; ++s)
                     if (const char d = drumBars[b][size_t(s)][0]; d != '.' && d != '-') {
                         if (std::string_view("kcstTho").find(d) == std::string_view::npos)
                             throw error(where, std::string("unknown drum letter ") + d);
                         out.notes.push_back(
-                            {Voice::Drum, out.steps + int64_t(b) * kStepsPerBar + s, 1, 0, d});
+                            {Voice::Drum, out.steps + int64_t(b) * STEPS_PER_BAR + s, 1, 0, d});
                     }
         }
-        out.steps += int64_t(barCount) * kStepsPerBar;
+        out.steps += int64_t(barCount) * STEPS_PER_BAR;
     }
     return out;
 }

@@ -10,7 +10,7 @@
 
 namespace synth {
 
-inline constexpr double kTwoPi = 2.0 * std::numbers::pi;
+inline constexpr double TWO_PI = 2.0 * std::numbers::pi;
 
 // xorshift32: tiny, fast and identical on every platform.
 class Noise {
@@ -53,7 +53,7 @@ private:
 class OnePole {
 public:
     double lowPass(double x, double cutoffHz, double sampleRate) {
-        const double a = 1.0 - std::exp(-kTwoPi * cutoffHz / sampleRate);
+        const double a = 1.0 - std::exp(-TWO_PI * cutoffHz / sampleRate);
         state += a * (x - state);
         return state;
     }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace resources;
 
-const std::filesystem::path kResources = RESOURCE_DIR;
+const std::filesystem::path RESOURCES = RESOURCE_DIR;
 
 class Generators : public testing::Test {
 protected:
@@ -41,7 +41,7 @@ TEST_F(Generators, RemakeTheFontIconAndEffectsByteForByte) {
     for (const char* file : {"font/font.bmp", "vesk.bmp", "sound/falcon.wav", "sound/damage.wav",
                              "sound/destroy1.wav"}) {
         ASSERT_TRUE(std::filesystem::exists(out / file)) << file;
-        EXPECT_TRUE(readFile(out / file) == readFile(kResources / file))
+        EXPECT_TRUE(readFile(out / file) == readFile(RESOURCES / file))
             << file << " differs from the committed copy: run tools/make_resources.sh";
     }
 }
@@ -53,7 +53,7 @@ TEST_F(Generators, RenderEachTrackAsLongAsItsCommittedOgg) {
     for (const char* track : {"bgm1", "bgm2", "bgm3"}) {
         const Wav wav = parseWav(readFile(out / (std::string(track) + ".wav")));
         const OggVorbis ogg =
-            parseOggVorbis(readFile(kResources / "sound" / (std::string(track) + ".ogg")));
+            parseOggVorbis(readFile(RESOURCES / "sound" / (std::string(track) + ".ogg")));
         EXPECT_EQ(wav.sampleRate, 44100) << track;
         EXPECT_EQ(wav.bitsPerSample, 16) << track;
         EXPECT_GE(wav.seconds(), 180.0) << track;

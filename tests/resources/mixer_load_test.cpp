@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::filesystem::path kSounds = std::filesystem::path(RESOURCE_DIR) / "sound";
+const std::filesystem::path SOUNDS = std::filesystem::path(RESOURCE_DIR) / "sound";
 
 class Mixer : public testing::Test {
 protected:
@@ -31,8 +31,8 @@ TEST_F(Mixer, LoadsEachEffectWholeAtTheOutputFormat) {
     Uint16 format = 0;
     ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
     for (const char* name : {"falcon.wav", "damage.wav", "destroy1.wav"}) {
-        const auto wav = resources::parseWav(resources::readFile(kSounds / name));
-        Mix_Chunk* chunk = Mix_LoadWAV((kSounds / name).c_str());
+        const auto wav = resources::parseWav(resources::readFile(SOUNDS / name));
+        Mix_Chunk* chunk = Mix_LoadWAV((SOUNDS / name).c_str());
         ASSERT_NE(chunk, nullptr) << name << ": " << Mix_GetError();
         // Converted to the device's rate and channels, the length must survive.
         const double expected = wav.seconds() * rate * channels * (format & 0xff) / 8;
@@ -43,7 +43,7 @@ TEST_F(Mixer, LoadsEachEffectWholeAtTheOutputFormat) {
 
 TEST_F(Mixer, OpensAndStartsEachTrackAsOggMusic) {
     for (const char* name : {"bgm1.ogg", "bgm2.ogg", "bgm3.ogg"}) {
-        Mix_Music* music = Mix_LoadMUS((kSounds / name).c_str());
+        Mix_Music* music = Mix_LoadMUS((SOUNDS / name).c_str());
         ASSERT_NE(music, nullptr) << name << ": " << Mix_GetError();
         EXPECT_EQ(Mix_GetMusicType(music), MUS_OGG) << name;
         EXPECT_EQ(Mix_PlayMusic(music, 0), 0) << name << ": " << Mix_GetError();

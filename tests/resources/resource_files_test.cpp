@@ -8,28 +8,27 @@
 #include <string_view>
 #include <tuple>
 
+#include "framework/glyph_order.h"
 #include "resource_readers.h"
 
 namespace {
 
 using namespace resources;
 
-const std::filesystem::path kResources = RESOURCE_DIR;
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr int kGlyphs = 88;
-constexpr std::string_view kDescenders = "gjpqy";
-constexpr std::string_view kGlyphOrder =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.()[]#$%&'\"!?^+-*/=;:_<>|\\";
+const std::filesystem::path RESOURCES = RESOURCE_DIR;
+constexpr Rgb GREEN{0, 255, 0};
+constexpr Rgb WHITE{255, 255, 255};
+constexpr int GLYPHS = 88;
+constexpr std::string_view DESCENDERS = "gjpqy";
 
-Bmp font() { return parseBmp(readFile(kResources / "font" / "font.bmp")); }
+Bmp font() { return parseBmp(readFile(RESOURCES / "font" / "font.bmp")); }
 
 // A cell's pixels as a string of '#' and '.', for comparing and printing.
 std::string cell(const Bmp& bmp, int index) {
     std::string out;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            out += bmp.at(index % 16 * 8 + x, index / 16 * 8 + y) == kWhite ? '#' : '.';
+            out += bmp.at(index % 16 * 8 + x, index / 16 * 8 + y) == WHITE ? '#' : '.';
     return out;
 }
 
@@ -47,7 +46,7 @@ TEST(Font, HoldsOnlyWhiteInkOnTheExactGreenTheLoaderMasks) {
     for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x) {
             const Rgb p = bmp.at(x, y);
-            ASSERT_TRUE(p == kGreen || p == kWhite) << "pixel " << x << "," << y;
+            ASSERT_TRUE(p == GREEN || p == WHITE) << "pixel " << x << "," << y;
         }
 }
 
@@ -56,7 +55,7 @@ TEST(Font, EveryGlyphCellHasInkAndTheSpareCellsNone) {
     ASSERT_EQ(bmp.pixels.size(), 128u * 48u);
     for (int i = 0; i < 96; ++i) {
         const bool inked = cell(bmp, i).find('#') != std::string::npos;
-        EXPECT_EQ(inked, i < kGlyphs) << "cell " << i;
+        EXPECT_EQ(inked, i < GLYPHS) << "cell " << i;
     }
 }
 
@@ -65,12 +64,12 @@ TEST(Font, EveryGlyphCellHasInkAndTheSpareCellsNone) {
 TEST(Font, GlyphsKeepTheirRightAndBottomMarginsBarDescenders) {
     const Bmp bmp = font();
     ASSERT_EQ(bmp.pixels.size(), 128u * 48u);
-    for (int i = 0; i < kGlyphs; ++i) {
+    for (int i = 0; i < GLYPHS; ++i) {
         const std::string c = cell(bmp, i);
         for (int y = 0; y < 8; ++y)
-            EXPECT_EQ(c[size_t(y) * 8 + 7], '.') << "glyph '" << kGlyphOrder[size_t(i)] << "'";
-        if (kDescenders.find(kGlyphOrder[size_t(i)]) == std::string_view::npos) {
-            EXPECT_EQ(c.substr(56), "........") << "glyph '" << kGlyphOrder[size_t(i)] << "'";
+            EXPECT_EQ(c[size_t(y) * 8 + 7], '.') << "glyph '" << std::string_view(GLYPH_ORDER)[size_t(i)] << "'";
+        if (DESCENDERS.find(std::string_view(GLYPH_ORDER)[size_t(i)]) == std::string_view::npos) {
+            EXPECT_EQ(c.substr(56), "........") << "glyph '" << std::string_view(GLYPH_ORDER)[size_t(i)] << "'";
         }
     }
 }
@@ -81,13 +80,13 @@ TEST(Font, NoTwoGlyphsAreDrawnAlike) {
     const Bmp bmp = font();
     ASSERT_EQ(bmp.pixels.size(), 128u * 48u);
     std::set<std::string> seen;
-    for (int i = 0; i < kGlyphs; ++i)
+    for (int i = 0; i < GLYPHS; ++i)
         EXPECT_TRUE(seen.insert(cell(bmp, i)).second)
-            << "glyph '" << kGlyphOrder[size_t(i)] << "' repeats another";
+            << "glyph '" << std::string_view(GLYPH_ORDER)[size_t(i)] << "' repeats another";
 }
 
 TEST(Icon, IsA32By32TrueColourBitmapWithAPicture) {
-    const Bmp bmp = parseBmp(readFile(kResources / "vesk.bmp"));
+    const Bmp bmp = parseBmp(readFile(RESOURCES / "vesk.bmp"));
     EXPECT_EQ(bmp.width, 32);
     EXPECT_EQ(bmp.height, 32);
     EXPECT_EQ(bmp.bitsPerPixel, 24);
@@ -110,7 +109,7 @@ struct EffectCase {
 class SoundEffect : public testing::TestWithParam<EffectCase> {};
 
 TEST_P(SoundEffect, IsCdRate16BitPcmOfItsLengthAndBelowFullScale) {
-    const Wav wav = parseWav(readFile(kResources / "sound" / GetParam().file));
+    const Wav wav = parseWav(readFile(RESOURCES / "sound" / GetParam().file));
     EXPECT_EQ(wav.format, 1);
     EXPECT_EQ(wav.sampleRate, 44100);
     EXPECT_EQ(wav.bitsPerSample, 16);
@@ -135,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Resources, SoundEffect,
 class Music : public testing::TestWithParam<const char*> {};
 
 TEST_P(Music, IsAnIntactOggVorbisStreamOfAtLeastThreeMinutes) {
-    const OggVorbis ogg = parseOggVorbis(readFile(kResources / "sound" / GetParam()));
+    const OggVorbis ogg = parseOggVorbis(readFile(RESOURCES / "sound" / GetParam()));
     EXPECT_EQ(ogg.sampleRate, 44100);
     EXPECT_GE(ogg.channels, 1);
     EXPECT_GE(ogg.seconds(), 180.0);
@@ -150,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Resources, Music, testing::Values("bgm1.ogg", "bgm2.ogg
 TEST(Music, ThreeTracksTogetherStayUnderSixMegabytes) {
     uintmax_t total = 0;
     for (const char* track : {"bgm1.ogg", "bgm2.ogg", "bgm3.ogg"})
-        total += std::filesystem::file_size(kResources / "sound" / track);
+        total += std::filesystem::file_size(RESOURCES / "sound" / track);
     EXPECT_LT(total, 6u * 1024 * 1024);
 }
 

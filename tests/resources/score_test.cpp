@@ -27,10 +27,10 @@ std::vector<std::tuple<int64_t, int64_t, int>> voiceOf(const music::Arrangement&
     return out;
 }
 
-constexpr std::string_view kTwoBarLead =
+constexpr std::string_view TWO_BAR_LEAD =
     "A4 - - - . . . . C5 - . . . . . . | . . . . . . . . . . . . . . . .";
 
-score::Song tiny(std::string_view order, score::Phrase phrase = {"P", "Am C,G", kTwoBarLead},
+score::Song tiny(std::string_view order, score::Phrase phrase = {"P", "Am C,G", TWO_BAR_LEAD},
                  score::Groove groove = {"g", "R.......O.......", "1...3...4...5...",
                                          "k...............", "", "s..............."}) {
     return {"tiny", 120.0, 0.25, {phrase}, {groove}, order};
@@ -93,7 +93,7 @@ TEST(Arrange, TransposesMelodyAndChordsOfOneEntryOnly) {
 }
 
 TEST(Arrange, ACounterLineTakesTheArpeggiosPlace) {
-    const auto a = music::arrange(tiny("P:g", {"P", "Am C,G", kTwoBarLead, kTwoBarLead}));
+    const auto a = music::arrange(tiny("P:g", {"P", "Am C,G", TWO_BAR_LEAD, TWO_BAR_LEAD}));
     EXPECT_TRUE(voiceOf(a, Voice::Arp).empty());
     EXPECT_EQ(voiceOf(a, Voice::Counter), voiceOf(a, Voice::Lead));
 }
@@ -106,8 +106,8 @@ TEST(Arrange, RejectsTextThatWouldMisplaceNotes) {
         {"a bar one step short", tiny("P:g", {"P", "Am", "A4 - - - . . . . C5 - . . . . ."})},
         {"fewer melody bars than chords",
          tiny("P:g", {"P", "Am C", "A4 - - - . . . . C5 - . . . . . ."})},
-        {"an unknown chord", tiny("P:g", {"P", "Hm C", kTwoBarLead})},
-        {"an unknown chord quality", tiny("P:g", {"P", "Amaj9 C", kTwoBarLead})},
+        {"an unknown chord", tiny("P:g", {"P", "Hm C", TWO_BAR_LEAD})},
+        {"an unknown chord quality", tiny("P:g", {"P", "Amaj9 C", TWO_BAR_LEAD})},
         {"a bad note",
          tiny("P:g", {"P", "Am C",
                       "A4 - - - . . . . Q5 - . . . . . . | . . . . . . . . . . . . . . . ."})},
@@ -115,13 +115,13 @@ TEST(Arrange, RejectsTextThatWouldMisplaceNotes) {
         {"an unknown groove", tiny("P:h")},
         {"an entry with no groove", tiny("P")},
         {"an unknown bass letter",
-         tiny("P:g", {"P", "Am C", kTwoBarLead}, {"g", "R.......Z.......", "", "", ""})},
+         tiny("P:g", {"P", "Am C", TWO_BAR_LEAD}, {"g", "R.......Z.......", "", "", ""})},
         {"an unknown arp letter",
-         tiny("P:g", {"P", "Am C", kTwoBarLead}, {"g", "", "1...x...........", "", ""})},
+         tiny("P:g", {"P", "Am C", TWO_BAR_LEAD}, {"g", "", "1...x...........", "", ""})},
         {"an unknown drum letter",
-         tiny("P:g", {"P", "Am C", kTwoBarLead}, {"g", "", "", "k...q...........", ""})},
+         tiny("P:g", {"P", "Am C", TWO_BAR_LEAD}, {"g", "", "", "k...q...........", ""})},
         {"a short fill",
-         tiny("P:g", {"P", "Am C", kTwoBarLead}, {"g", "", "", "k...............", "", "s..."})},
+         tiny("P:g", {"P", "Am C", TWO_BAR_LEAD}, {"g", "", "", "k...............", "", "s..."})},
     };
     for (const auto& c : cases) EXPECT_THROW(music::arrange(c.song), std::runtime_error) << c.what;
 }
