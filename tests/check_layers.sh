@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Only framework/ may see the platform: token/ and game/ speak to SDL and
-# OpenGL through the framework's calls alone.
+# The layers, enforced both ways: only framework/ may see the platform
+# (token/ and game/ speak to SDL and OpenGL through the framework alone);
+# framework/ sees nothing of token/ or game/; token/ sees nothing of ours.
 set -u
 root="$1"
-found=$(grep -rnE '^\s*#\s*include\s*[<"](SDL|SDL/|GL/|SDL_)' "$root/token" "$root/game")
-if [ -n "$found" ]; then
-    echo "platform headers outside framework/:"
-    echo "$found"
-    exit 1
-fi
-echo "token/ and game/ include no platform header"
+status=0
+# check WHAT DIRS...: fails when a file under DIRS includes a header matching WHAT.
+check() {
+    local what=$1 rule=$2
+    shift 2
+    local found
+    found=$(cd "$root" && grep -rnE "^\s*#\s*include\s*[<\"]($what)" "$@")
+    if [ -n "$found" ]; then
+        echo "$rule:"
+        echo "$found"
+        status=1
+    fi
+}
+check 'SDL|SDL/|GL/|SDL_' "platform headers outside framework/" token game
+check 'game/|token/' "framework/ includes the layers above it" framework
+check 'framework/|game/' "token/ includes the layers beside or above it" token
+[ "$status" = 0 ] && echo "token/ and game/ include no platform header; framework/ and token/ include nothing above them"
+exit "$status"
