@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "framework/draw.h"
-#include "framework/frame.h"
 #include "framework/input.h"
+#include "framework/random.h"
 #include "framework/sound.h"
 #include "game/game_host.h"
 #include "game/game_run.h"
@@ -16,10 +20,10 @@
 #include "tests/support/fake_platform.h"
 
 // The whole game in the real window, fed random presses of up, down and
-// fire for a million frames in all (a quarter per seed), with the game's
-// invariants checked after every frame. Frames run through the game's own
-// frame loop, back to back without the frame wait; one frame in DRAW_EVERY
-// is drawn and swapped.
+// fire (and now and then a steered game) for a million frames in all (a
+// quarter per seed), with the game's invariants checked after every frame.
+// Frames run through the game's own frame loop, back to back without the
+// frame wait; one frame in DRAW_EVERY is drawn and swapped.
 
 #ifndef SOAK_FRAMES_PER_SEED
 #define SOAK_FRAMES_PER_SEED 250000
@@ -29,65 +33,357 @@ namespace {
 
 constexpr int FRAMES_PER_SEED = SOAK_FRAMES_PER_SEED;
 constexpr int DRAW_EVERY = 100;
-constexpr int SHIP_LANES[] = {201, 227, 253, 279};
+constexpr int STEERED_ONE_IN = 10;
+
+// The game's rules, written out here rather than taken from its headers, so
+// that a wrong constant in the game shows up as a broken invariant.
+constexpr float LANES[] = {201.0f, 227.0f, 253.0f, 279.0f};
+constexpr float SHIP_X = 13.0f;
+constexpr int END_DELAY_FRAMES = 30;
+constexpr std::string_view STAGE_STRING = "WWWWWWWWWWWWXXXXWWWWYWWWWYZ";
+constexpr int PARTICLES_PER_EXPLOSION = 8;
+// A particle is made after the particle update of its frame and freed in
+// the update of the 60th frame after: it is seen alive after 60 frames.
+constexpr int PARTICLE_LIFE = 60;
+
+// Explosions made in the frame being run. Each destruction plays its sound
+// once with its explosion, so the sounds count them; the count is plain
+// global state because the observer is a plain function.
+int explosionsThisFrame = 0;
+
+void countExplosions(bool music, std::string_view what) {
+    if (music) return;
+    if (what == "play destroy1 loops 0 channel 7" || what == "play damage loops 0 channel -1") {
+        ++explosionsThisFrame;
+    }
+}
 
 bool finite(const Token& token) {
     for (float value : {token.x, token.y, token.vx, token.vy, token.ax, token.ay}) {
-        if (std::isnan(value)) return false;
+        if (!std::isfinite(value)) return false;
     }
     return true;
 }
 
-// What is wrong with one pool, or an empty text.
-template <class T>
-std::string poolFault(const char* name, TokenManager<T>& pool, int capacity) {
-    int alive = 0;
-    for (const T& member : pool.getArray()) {
-        alive += member.alive ? 1 : 0;
-        if (!finite(member)) return std::string(name) + ": NaN position";
+bool onLane(float y) { return std::find(std::begin(LANES), std::end(LANES), y) != std::end(LANES); }
+
+std::string stateName(int state) {
+    switch (state) {
+        case SceneMain::TITLE:
+            return "TITLE";
+        case SceneMain::PLAY:
+            return "PLAY";
+        case SceneMain::GAMEOVER_DELAY:
+            return "GAMEOVER_DELAY";
+        case SceneMain::GAMEOVER:
+            return "GAMEOVER";
+        case SceneMain::CLEAR_DELAY:
+            return "CLEAR_DELAY";
+        case SceneMain::CLEAR:
+            return "CLEAR";
     }
-    if (static_cast<int>(pool.getArray().size()) != capacity || alive > capacity) {
-        return std::string(name) + ": " + std::to_string(alive) + " alive of " +
-               std::to_string(pool.getArray().size());
+    return "unknown state " + std::to_string(state);
+}
+
+bool isDelay(int state) {
+    return state == SceneMain::GAMEOVER_DELAY || state == SceneMain::CLEAR_DELAY;
+}
+
+std::string motionOf(const char* name, int index, const Token& token) {
+    std::ostringstream text;
+    text << name << "[" << index << "] at (" << token.x << ", " << token.y << ") moving ("
+         << token.vx << ", " << token.vy << ") accelerating (" << token.ax << ", " << token.ay
+         << ")";
+    return text.str();
+}
+
+// Every member is looked at, in play or not: a member that went wrong in
+// its last frame of play keeps the bad value after it is freed. Members in
+// play of a class that keeps to the lanes must stand on a lane centre.
+template <class T>
+std::string poolFault(const char* name, TokenManager<T>& pool, bool keepsToLanes, int& alive) {
+    alive = 0;
+    int index = 0;
+    for (const T& member : pool.getArray()) {
+        if (!finite(member)) return "non-finite " + motionOf(name, index, member);
+        if (member.alive) {
+            ++alive;
+            if (keepsToLanes && !onLane(member.y)) {
+                return "off lane: " + motionOf(name, index, member);
+            }
+        }
+        ++index;
     }
     return "";
 }
 
-class SoakTest : public ::testing::TestWithParam<uint32_t> {
-protected:
-    void SetUp() override { installFakePlatform(); }
-    void TearDown() override { restoreSdlPlatform(); }
+// What the invariants carry from one frame to the next; the start values
+// are those of a scene just started on its title.
+class Invariants {
+public:
+    // The first invariant broken by the frame just run, or an empty text.
+    // `firePressed` is whether that frame's logic saw a press of fire.
+    std::string check(const SceneMain& game, bool firePressed, int explosions) {
+        const int before = state;
+        state = game.state;
+        std::string broken = stateFault(before, firePressed);
+        if (broken.empty()) broken = shipFault(game);
+        if (broken.empty()) broken = playTimeFault(game, before);
+        if (broken.empty()) broken = stageFault();
+        if (broken.empty()) broken = poolsFault(explosions);
+        return broken;
+    }
 
-    // The first broken invariant after a frame, or an empty text.
-    std::string fault(int& lastTime) {
-        const SceneMain& game = *scene;
-        const int state = game.state;
-        if (state != 0 && state != 1 && !(state >= 4 && state <= 7)) {
-            return "state " + std::to_string(state);
+private:
+    // Title to play on fire, play to one of the delays, each delay to its
+    // end screen after exactly 30 frames, an end screen to the title on
+    // fire; or no change.
+    std::string stateFault(int before, bool firePressed) {
+        if (isDelay(before) && state == before) {
+            if (++delayFrames > END_DELAY_FRAMES) {
+                return stateName(state) + " still on after " + std::to_string(END_DELAY_FRAMES) +
+                       " frames";
+            }
+            return "";
         }
-        bool onLane = false;
-        for (int lane : SHIP_LANES) onLane = onLane || game.player.y == static_cast<float>(lane);
-        if (game.player.x != 13.0f || !onLane) {
-            std::ostringstream where;
-            where << "ship at (" << game.player.x << ", " << game.player.y << ")";
-            return where.str();
+        bool allowed = false;
+        switch (before) {
+            case SceneMain::TITLE:
+                allowed = state == (firePressed ? SceneMain::PLAY : SceneMain::TITLE);
+                break;
+            case SceneMain::PLAY:
+                allowed = state == SceneMain::PLAY || isDelay(state);
+                break;
+            case SceneMain::GAMEOVER_DELAY:
+                allowed = state == SceneMain::GAMEOVER;
+                break;
+            case SceneMain::CLEAR_DELAY:
+                allowed = state == SceneMain::CLEAR;
+                break;
+            case SceneMain::GAMEOVER:
+            case SceneMain::CLEAR:
+                allowed = state == (firePressed ? SceneMain::TITLE : before);
+                break;
         }
-        // The title belongs to the next game: the stage clock starts over there.
-        if (state == SceneMain::TITLE) {
-            if (Level::time != 0) return "stage clock running on the title";
-        } else if (Level::time < lastTime) {
-            return "stage clock went back from " + std::to_string(lastTime) + " to " +
-                   std::to_string(Level::time);
+        if (!allowed) {
+            return stateName(before) + " went to " + stateName(state) +
+                   (firePressed ? " on a press of fire" : " with no press of fire");
         }
-        lastTime = Level::time;
-        for (const std::string& pool : {poolFault("shots", *shots, SHOT_CAPACITY),
-                                        poolFault("reflections", *reflections, REFLECTION_CAPACITY),
-                                        poolFault("bullets", *bullets, BULLET_CAPACITY),
-                                        poolFault("enemies", *enemies, ENEMY_CAPACITY),
-                                        poolFault("particles", *particles, PARTICLE_CAPACITY)}) {
-            if (!pool.empty()) return pool;
+        if (isDelay(before) && delayFrames != END_DELAY_FRAMES) {
+            return stateName(before) + " lasted " + std::to_string(delayFrames) + " frames";
+        }
+        if (isDelay(state)) delayFrames = 1;
+        return "";
+    }
+
+    // The ship stands in its column on a lane centre, and is down exactly
+    // from the hit that starts the game-over delay until the next title.
+    std::string shipFault(const SceneMain& game) const {
+        const Player& ship = game.player;
+        if (!finite(ship)) return "non-finite " + motionOf("ship", 0, ship);
+        if (ship.x != SHIP_X || !onLane(ship.y)) return "off lane: " + motionOf("ship", 0, ship);
+        const bool shouldLive = state != SceneMain::GAMEOVER_DELAY && state != SceneMain::GAMEOVER;
+        if (ship.alive != shouldLive) {
+            return std::string("ship ") + (ship.alive ? "alive" : "down") + " in " +
+                   stateName(state);
         }
         return "";
+    }
+
+    // One more in every frame that ran the play state: the frame that left
+    // play counts, the one that left the title does not. A new game's title
+    // shows 0.
+    std::string playTimeFault(const SceneMain& game, int before) {
+        const int expected = before == SceneMain::PLAY   ? playTime + 1
+                             : state == SceneMain::TITLE ? 0
+                                                         : playTime;
+        const int previous = playTime;
+        playTime = game.playTime;
+        if (playTime != expected) {
+            return "play time went from " + std::to_string(previous) + " to " +
+                   std::to_string(playTime) + " leaving " + stateName(before) + ", expected " +
+                   std::to_string(expected);
+        }
+        return "";
+    }
+
+    // The stage clock and the row of letters start over on the title; in a
+    // game the clock never goes back and the row only loses letters from
+    // its front.
+    std::string stageFault() {
+        const std::string_view row = Level::remaining;
+        const size_t full = STAGE_STRING.size();
+        if (state == SceneMain::TITLE ? row.size() != full : row.size() > letters) {
+            return "row of letters went from " + std::to_string(letters) + " to " +
+                   std::to_string(row.size()) + " letters in " + stateName(state);
+        }
+        if (row != STAGE_STRING.substr(full - row.size())) {
+            return "row of letters \"" + std::string(row) + "\" is not the end of the stage's";
+        }
+        letters = row.size();
+        if (state == SceneMain::TITLE) {
+            if (Level::time != 0) {
+                return "stage clock at " + std::to_string(Level::time) + " on the title";
+            }
+        } else if (Level::time < stageTime) {
+            return "stage clock went back from " + std::to_string(stageTime) + " to " +
+                   std::to_string(Level::time);
+        }
+        stageTime = Level::time;
+        return "";
+    }
+
+    // Particles come only from explosions, eight each, and live 60 frames:
+    // a frame adds at most eight per explosion it made, and no more are in
+    // play than eight per explosion of the last 60 frames.
+    std::string poolsFault(int explosions) {
+        int others = 0, alive = 0;
+        for (const std::string& broken : {poolFault("shots", *shots, false, others),
+                                          poolFault("reflections", *reflections, true, others),
+                                          poolFault("bullets", *bullets, true, others),
+                                          poolFault("enemies", *enemies, false, others),
+                                          poolFault("particles", *particles, false, alive)}) {
+            if (!broken.empty()) return broken;
+        }
+        int& slot = recentExplosions[frame++ % PARTICLE_LIFE];
+        explosionsInLife += explosions - slot;
+        slot = explosions;
+        const int previous = particlesAlive;
+        particlesAlive = alive;
+        if (alive > previous + PARTICLES_PER_EXPLOSION * explosions) {
+            return "particles went from " + std::to_string(previous) + " to " +
+                   std::to_string(alive) + " with " + std::to_string(explosions) +
+                   " explosions in the frame";
+        }
+        if (alive > PARTICLES_PER_EXPLOSION * explosionsInLife) {
+            return std::to_string(alive) + " particles in play after " +
+                   std::to_string(explosionsInLife) + " explosions in the last " +
+                   std::to_string(PARTICLE_LIFE) + " frames";
+        }
+        return "";
+    }
+
+    int state = SceneMain::TITLE;
+    int delayFrames = 0;
+    int playTime = 0;
+    size_t letters = STAGE_STRING.size();
+    int stageTime = 0;
+    int particlesAlive = 0;
+    std::array<int, PARTICLE_LIFE> recentExplosions{};
+    int explosionsInLife = 0;
+    int frame = 0;
+};
+
+// The keys held down in one input sample.
+struct Keys {
+    bool up = false, down = false, fire = false;
+};
+
+// Random presses never get past the stage's first waits, so one game in
+// STEERED_ONE_IN is steered, far enough to bring in the diagonal bullets,
+// the boss and, most times, the clear. The ship meets the next bullet that
+// the shot in play will not turn with a new shot in that bullet's lane when
+// the shot is free in time, and otherwise keeps out of the lanes that
+// bullets are about to reach. It only looks at the board: nothing of the
+// game is checked here.
+class Pilot {
+public:
+    Keys next(float ship) {
+        Keys keys;
+        // Every other sample has every key up, so that each key down is a press.
+        allUp = !allUp;
+        if (allUp) return keys;
+        const Shot& shot = shots->getArray()[0];
+        const int shotLife = shot.alive ? shot.life : 0;
+        // Per lane, the soonest bullet to reach the ship's cell that the shot
+        // will not turn; and the soonest of them to reach the shot's cell.
+        std::array<int, 4> danger;
+        danger.fill(NEVER);
+        Arrival threat;
+        for (const Bullet& bullet : bullets->getArray()) {
+            if (!bullet.alive) continue;
+            const Arrival atShot = arrival(bullet, SHOT_CELL_RIGHT);
+            if (shotLife > atShot.frames && shot.y == atShot.y) continue;
+            const Arrival atShip = arrival(bullet, SHIP_CELL_RIGHT);
+            int& inLane = danger[laneOf(atShip.y)];
+            inLane = std::min(inLane, atShip.frames);
+            if (atShot.frames < threat.frames) threat = atShot;
+        }
+        float goal = threat.y;
+        const bool shotFreeInTime = shotLife + MOVE_FRAMES < threat.frames;
+        if (threat.frames == NEVER || !shotFreeInTime) {
+            // The lane that bullets reach last, the nearest of those.
+            int best = 0;
+            const auto score = [&](int lane) {
+                return std::pair(std::min(danger[lane], HORIZON), -std::abs(LANES[lane] - ship));
+            };
+            for (int lane = 1; lane < 4; ++lane) {
+                if (score(lane) > score(best)) best = lane;
+            }
+            goal = LANES[best];
+        }
+        if (goal != ship) {
+            const bool up = goal < ship;
+            if (danger[laneOf(up ? ship - 26.0f : ship + 26.0f)] > MOVE_FRAMES * 2) {
+                (up ? keys.up : keys.down) = true;
+            }
+        } else if (!shot.alive && goal == threat.y && threat.frames < HORIZON) {
+            keys.fire = true;
+        }
+        return keys;
+    }
+
+private:
+    static constexpr int NEVER = 1 << 30;
+    // A press takes two samples; a shot lives 60 frames, so it is placed
+    // within 50 of the bullet it is meant for.
+    static constexpr int MOVE_FRAMES = 4;
+    static constexpr int HORIZON = 50;
+    // A bullet has reached the cell of the shot, or of the ship, once its x
+    // is below these.
+    static constexpr float SHOT_CELL_RIGHT = 65.0f;
+    static constexpr float SHIP_CELL_RIGHT = 39.0f;
+
+    struct Arrival {
+        int frames = NEVER;
+        float y = 0.0f;
+    };
+
+    static int laneOf(float y) { return static_cast<int>(std::lround((y - LANES[0]) / 26.0f)); }
+
+    // Updates until the bullet's x falls below `right`, and its lane then:
+    // one step every `period` updates, bouncing off the outer lanes.
+    static Arrival arrival(const Bullet& bullet, float right) {
+        const int period = std::max(bullet.period, 1);
+        float x = bullet.x, y = bullet.y;
+        float dy = bullet.angle == 135.0f ? -26.0f : bullet.angle == 225.0f ? 26.0f : 0.0f;
+        int frames = 0, wait = std::max(period - bullet.stepCount, 1);
+        while (x >= right) {
+            frames += wait;
+            wait = period;
+            x -= 26.0f;
+            y += dy;
+            if (y < LANES[0] || y > LANES[3]) {
+                y = std::clamp(y, LANES[0], LANES[3]);
+                dy = -dy;
+            }
+        }
+        return {frames, y};
+    }
+
+    bool allUp = false;
+};
+
+class SoakTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override {
+        installFakePlatform();
+        explosionsThisFrame = 0;
+        Vesk_setSoundObserver(countExplosions);
+    }
+    void TearDown() override {
+        Vesk_setSoundObserver(nullptr);
+        restoreSdlPlatform();
     }
 };
 
@@ -102,29 +398,54 @@ TEST_P(SoakTest, RandomPlayKeepsTheInvariantsEveryFrame) {
     GameRun run;
     run.start();
 
-    int lastTime = 0, games = 0, longest = 0, furthest = 0;
+    Invariants invariants;
+    Pilot pilot;
+    std::bernoulli_distribution steer(1.0 / STEERED_ONE_IN);
+    // Frame 0 reads an empty snapshot; every later frame reads the keys set
+    // in the loop before it, against those of the loop before that.
+    bool spaceDown = false, firePressed = false, steered = false;
+    int games = 0, steeredGames = 0, clears = 0, longest = 0, furthest = 0;
     int previousState = scene->state;
     for (int frame = 0; frame < FRAMES_PER_SEED; ++frame) {
         run.step(frame % DRAW_EVERY == 0);
-        const std::string broken = fault(lastTime);
-        ASSERT_EQ(broken, "") << "frame " << frame << " of seed " << seed;
-        if (previousState == SceneMain::TITLE && scene->state == SceneMain::PLAY) ++games;
+        const std::string broken = invariants.check(*scene, firePressed, explosionsThisFrame);
+        if (!broken.empty()) FAIL() << "frame " << frame << " of seed " << seed << ": " << broken;
+        explosionsThisFrame = 0;
+        if (previousState == SceneMain::TITLE && scene->state == SceneMain::PLAY) {
+            ++games;
+            steered = steer(presses);
+            steeredGames += steered ? 1 : 0;
+        }
+        if (previousState == SceneMain::PLAY && scene->state == SceneMain::CLEAR_DELAY) ++clears;
         previousState = scene->state;
         longest = std::max(longest, scene->playTime);
         furthest = std::max(furthest, Level::time);
+        Keys keys;
+        if (steered && scene->state == SceneMain::PLAY) {
+            keys = pilot.next(scene->player.y);
+        } else {
+            keys.up = down(presses);
+            keys.down = down(presses);
+            keys.fire = down(presses);
+        }
         FakePlatformState& platform = fakePlatform();
-        platform.keys[VeskKey::SDLK_UP] = down(presses);
-        platform.keys[VeskKey::SDLK_DOWN] = down(presses);
-        platform.keys[VeskKey::SDLK_SPACE] = down(presses);
+        platform.keys[VeskKey::SDLK_UP] = keys.up;
+        platform.keys[VeskKey::SDLK_DOWN] = keys.down;
+        platform.keys[VeskKey::SDLK_SPACE] = keys.fire;
+        firePressed = keys.fire && !spaceDown;
+        spaceDown = keys.fire;
         run.finish(FrameEnd::NO_WINDOW);
     }
     // The random play must really have cycled through many games.
     EXPECT_GT(games, FRAMES_PER_SEED / 2000);
     RecordProperty("games", games);
+    RecordProperty("steeredGames", steeredGames);
+    RecordProperty("clears", clears);
     RecordProperty("longestPlayFrames", longest);
     RecordProperty("furthestStageTime", furthest);
-    std::cout << "seed " << seed << ": " << games << " games, longest " << longest
-              << " play frames, stage time up to " << furthest << "\n";
+    std::cout << "seed " << seed << ": " << games << " games (" << steeredGames << " steered, "
+              << clears << " cleared), longest " << longest << " play frames, stage time up to "
+              << furthest << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, ::testing::Values(1u, 7u, 1234u, 4000000000u));
