@@ -4,7 +4,8 @@
 
 #include "game/scene_main.h"
 
-// The one scene, created by initGame and kept until the program ends.
+// The one scene, made when a run starts (GameRun::start) and kept until the
+// next run or the end of the program.
 extern std::unique_ptr<SceneMain> scene;
 
 // Registers the three sound effects under their keys.
