@@ -165,3 +165,23 @@ TEST_F(LevelTest, EmptyRowDrawsNothingAndKeepsItsCounter) {
 }
 
 }  // namespace
+
+// The letters are white: every pixel of their ink is a grey (the font's
+// blended rows) and the strokes are pure white.
+TEST_F(LevelTest, RowOfLettersIsDrawnInWhite) {
+    Level::remaining = "WXYZ";
+    Vesk_clear();
+    Vesk_setBlendMode(BLEND_ALPHA);
+    Level::draw();
+    const FrameGrab grab;
+    int white = 0, coloured = 0;
+    for (int y = 330; y < 380; y++) {
+        for (int x = 85; x < 160; x++) {
+            const Rgb c = grab.at(x, y);
+            white += c == Rgb{255, 255, 255};
+            coloured += c.r != c.g || c.g != c.b;
+        }
+    }
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(coloured, 0);
+}
