@@ -159,15 +159,22 @@ TEST_P(FaultMatrixTest, EndsCleanlyWithTheMessageOrRunsOn) {
     damage(game, fault);
     game.setEnvironment("MOSSFALCON_INPUT", std::string(REPLAY_DIR) + "/" + fault.replay.file);
     game.setEnvironment("MOSSFALCON_TRACE", "trace.jsonl");
+    // The icon is read off the live window, which must stay up long enough:
+    // those cases keep the game's pace (300 frames, about 5 s). The rest
+    // run unpaced; none of them looks at the clock.
+    const bool iconFile = std::string(fault.file) == "vesk.bmp";
+    game.setEnvironment("MOSSFALCON_UNPACED", iconFile ? "0" : "1");
     game.captureErrors();
     game.start();
-    const bool iconFile = std::string(fault.file) == "vesk.bmp";
     if (iconFile) {
         ASSERT_TRUE(game.waitForWindow(30));
         EXPECT_EQ(hasIcon(game), fault.damage == Damage::NONE);
     }
-    // Bounded: start-up plus 50 ms a frame, three times the game's pace.
-    EXPECT_EQ(game.waitForExit(30 + fault.replay.escapeFrame / 20), 0) << "signal, status or hang";
+    // Bounded: start-up plus 30 ms a frame, nearly twice the pace of the
+    // paced cases and several times what an unpaced frame takes, even in the
+    // sanitizer build.
+    EXPECT_EQ(game.waitForExit(30 + fault.replay.escapeFrame * 3 / 100), 0)
+        << "signal, status or hang";
 
     const std::string output = game.output();
     ASSERT_FALSE(output.empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "tests/binary/game_process.h"
@@ -8,9 +10,10 @@
 namespace {
 
 constexpr const char* CLEAR_FILE = MOSSFALCON_REPLAY_DIR "/clear-seed-7.txt";
-// The run lasts about a minute at 16 ms a frame; a loaded machine may
-// stretch it, since the game never makes up a late frame.
-constexpr int RUN_SECONDS = 300;
+// Unpaced, the clear's 3331 frames take 10 to 25 s of real time here, and
+// up to 75 s in the sanitizer build on a machine busy with other work; the
+// bound leaves room beyond that.
+constexpr int RUN_SECONDS = 180;
 constexpr size_t STAGE_LETTER_COUNT = 27;
 
 // The states in the order they appear, each once per stretch.
@@ -52,12 +55,17 @@ TEST(ClearReplay, PlaysTheWholeStageToTheClearScreen) {
 }
 
 TEST(ClearReplay, TwoReplaysGiveTheSameTrace) {
-    // Side by side, so the two share the minute of real time.
+    // Side by side, each at whatever speed the machine gives it, so their
+    // frames fall at different times: the traces must not care. Both must
+    // end within the one bound, counted from their common start.
     GameProcess first, second;
+    const auto started = std::chrono::steady_clock::now();
     startReplay(first, CLEAR_FILE);
     startReplay(second, CLEAR_FILE);
     ASSERT_EQ(first.waitForExit(RUN_SECONDS), 0);
-    ASSERT_EQ(second.waitForExit(RUN_SECONDS), 0);
+    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(second.waitForExit(std::max(1, RUN_SECONDS - static_cast<int>(spent.count()))), 0);
     const Trace a = readTrace(first.file("trace.jsonl"));
     const Trace b = readTrace(second.file("trace.jsonl"));
     ASSERT_FALSE(a.empty());

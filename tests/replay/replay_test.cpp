@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr int RUN_SECONDS = 60;
+// The longest run here is the paced recording, 230 frames of 16 ms: under
+// four seconds.
+constexpr int RUN_SECONDS = 30;
 constexpr float MIRROR_X = 39.0f;
 
 struct Step {
@@ -61,12 +63,15 @@ constexpr const char* SMALL_RUN =
     "30 key=32\n31\n40 axis1=32767\n41\n120 button=0\n121\n150 key=274\n151\n"
     "200 mouse=1 key=122\n201\n230 key=27\n";
 
+// Recorded at the game's pace, as a player records, and replayed unpaced, as
+// the tests replay: the same run either way, since the rules count frames
+// and never read the clock.
 TEST(ReplayFile, ARecordingReplaysTheRunItRecorded) {
     GameProcess recorded;
     std::ofstream(recorded.file("input.txt")) << SMALL_RUN;
     recorded.setEnvironment("MOSSFALCON_SEED", "77");
     recorded.setEnvironment("MOSSFALCON_RECORD", "record.txt");
-    startReplay(recorded, "input.txt");
+    startReplay(recorded, "input.txt", Pace::PACED);
     ASSERT_EQ(recorded.waitForExit(RUN_SECONDS), 0);
     const std::string recording = readWholeFile(recorded.file("record.txt"));
     EXPECT_EQ(recording.substr(0, 8), "seed 77\n");

@@ -33,8 +33,10 @@ long firstDifference(const Trace& a, const Trace& b) {
     return a.size() == b.size() ? -1 : static_cast<long>(common);
 }
 
-void startReplay(GameProcess& game, const std::string& input) {
+void startReplay(GameProcess& game, const std::string& input, Pace pace) {
     game.setEnvironment("MOSSFALCON_INPUT", input);
+    // Set either way, so that a value in the test's own environment cannot leak in.
+    game.setEnvironment("MOSSFALCON_UNPACED", pace == Pace::UNPACED ? "1" : "0");
     game.setEnvironment("MOSSFALCON_TRACE", "trace.jsonl");
     game.start();
 }
