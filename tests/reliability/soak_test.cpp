@@ -17,6 +17,7 @@
 #include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"
+#include "tests/reliability/pilot.h"
 #include "tests/support/fake_platform.h"
 
 // The whole game in the real window, fed random presses of up, down and
@@ -272,106 +273,6 @@ private:
     std::array<int, PARTICLE_LIFE> recentExplosions{};
     int explosionsInLife = 0;
     int frame = 0;
-};
-
-// The keys held down in one input sample.
-struct Keys {
-    bool up = false, down = false, fire = false;
-};
-
-// Random presses never get past the stage's first waits, so one game in
-// STEERED_ONE_IN is steered, far enough to bring in the diagonal bullets,
-// the boss and, most times, the clear. The ship meets the next bullet that
-// the shot in play will not turn with a new shot in that bullet's lane when
-// the shot is free in time, and otherwise keeps out of the lanes that
-// bullets are about to reach. It only looks at the board: nothing of the
-// game is checked here.
-class Pilot {
-public:
-    Keys next(float ship) {
-        Keys keys;
-        // Every other sample has every key up, so that each key down is a press.
-        allUp = !allUp;
-        if (allUp) return keys;
-        const Shot& shot = shots->getArray()[0];
-        const int shotLife = shot.alive ? shot.life : 0;
-        // Per lane, the soonest bullet to reach the ship's cell that the shot
-        // will not turn; and the soonest of them to reach the shot's cell.
-        std::array<int, 4> danger;
-        danger.fill(NEVER);
-        Arrival threat;
-        for (const Bullet& bullet : bullets->getArray()) {
-            if (!bullet.alive) continue;
-            const Arrival atShot = arrival(bullet, SHOT_CELL_RIGHT);
-            if (shotLife > atShot.frames && shot.y == atShot.y) continue;
-            const Arrival atShip = arrival(bullet, SHIP_CELL_RIGHT);
-            int& inLane = danger[laneOf(atShip.y)];
-            inLane = std::min(inLane, atShip.frames);
-            if (atShot.frames < threat.frames) threat = atShot;
-        }
-        float goal = threat.y;
-        const bool shotFreeInTime = shotLife + MOVE_FRAMES < threat.frames;
-        if (threat.frames == NEVER || !shotFreeInTime) {
-            // The lane that bullets reach last, the nearest of those.
-            int best = 0;
-            const auto score = [&](int lane) {
-                return std::pair(std::min(danger[lane], HORIZON), -std::abs(LANES[lane] - ship));
-            };
-            for (int lane = 1; lane < 4; ++lane) {
-                if (score(lane) > score(best)) best = lane;
-            }
-            goal = LANES[best];
-        }
-        if (goal != ship) {
-            const bool up = goal < ship;
-            if (danger[laneOf(up ? ship - 26.0f : ship + 26.0f)] > MOVE_FRAMES * 2) {
-                (up ? keys.up : keys.down) = true;
-            }
-        } else if (!shot.alive && goal == threat.y && threat.frames < HORIZON) {
-            keys.fire = true;
-        }
-        return keys;
-    }
-
-private:
-    static constexpr int NEVER = 1 << 30;
-    // A press takes two samples; a shot lives 60 frames, so it is placed
-    // within 50 of the bullet it is meant for.
-    static constexpr int MOVE_FRAMES = 4;
-    static constexpr int HORIZON = 50;
-    // A bullet has reached the cell of the shot, or of the ship, once its x
-    // is below these.
-    static constexpr float SHOT_CELL_RIGHT = 65.0f;
-    static constexpr float SHIP_CELL_RIGHT = 39.0f;
-
-    struct Arrival {
-        int frames = NEVER;
-        float y = 0.0f;
-    };
-
-    static int laneOf(float y) { return static_cast<int>(std::lround((y - LANES[0]) / 26.0f)); }
-
-    // Updates until the bullet's x falls below `right`, and its lane then:
-    // one step every `period` updates, bouncing off the outer lanes.
-    static Arrival arrival(const Bullet& bullet, float right) {
-        const int period = std::max(bullet.period, 1);
-        float x = bullet.x, y = bullet.y;
-        float dy = bullet.angle == 135.0f ? -26.0f : bullet.angle == 225.0f ? 26.0f : 0.0f;
-        int frames = 0, wait = std::max(period - bullet.stepCount, 1);
-        while (x >= right) {
-            frames += wait;
-            wait = period;
-            x -= 26.0f;
-            y += dy;
-            if (y < LANES[0] || y > LANES[3]) {
-                y = std::clamp(y, LANES[0], LANES[3]);
-                dy = -dy;
-            }
-        }
-        return {frames, y};
-    }
-
-    bool allUp = false;
 };
 
 class SoakTest : public ::testing::TestWithParam<uint32_t> {
