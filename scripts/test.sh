@@ -38,6 +38,9 @@ stage() {
 }
 summary() {
     local status=$?
+    if [ -n "${sanitizer_build:-}" ] && kill -0 "$sanitizer_build" 2>/dev/null; then
+        kill -- -"$sanitizer_build" 2>/dev/null || true
+    fi
     end_stage
     echo
     echo "| stage | time |"
@@ -105,18 +108,34 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMOSSF
     >/dev/null
 cmake --build build -j"$jobs"
 
-stage "suite"
+checked=${MOSSFALCON_CHECKED:-1}
+# The sanitizer build runs beside the suite: much of the suite waits on
+# processes and windows, and the compiler fills that time. Only the timing
+# tests need the machine to themselves, so they wait for it.
+if [ "$checked" != 0 ]; then
+    # In a session of its own, so that a failing run can stop the whole build.
+    JOBS=$jobs setsid bash -c 'cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON &&
+        cmake --build build-sanitize -j"$JOBS"' >build-sanitize.log 2>&1 &
+    sanitizer_build=$!
+fi
+
+stage "suite (the sanitizer build beside it)"
 run_ctest build/suite.log --test-dir build --timeout 600 -j"$jobs" -LE timing "$@"
+
+if [ "$checked" != 0 ]; then
+    stage "sanitizer build, the rest of it"
+    if ! wait "$sanitizer_build"; then
+        tail -n 60 build-sanitize.log
+        echo "the sanitizer build failed" >&2
+        exit 1
+    fi
+fi
 
 stage "timing tests"
 run_timing_tests build "$@"
 
-[ "${MOSSFALCON_CHECKED:-1}" = 0 ] && exit 0
-
-stage "sanitizer build"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$jobs"
+[ "$checked" = 0 ] && exit 0
 
 stage "suite under the sanitizers"
 # ASan and LSan reports go to files in reports/, printed below, so that one
