@@ -49,6 +49,24 @@ std::array<char, 32> timerText(int frames) {
     return text;
 }
 
+std::string stateName(int state) {
+    switch (state) {
+        case SceneMain::TITLE:
+            return "TITLE";
+        case SceneMain::PLAY:
+            return "PLAY";
+        case SceneMain::GAMEOVER_DELAY:
+            return "GAMEOVER_DELAY";
+        case SceneMain::GAMEOVER:
+            return "GAMEOVER";
+        case SceneMain::CLEAR_DELAY:
+            return "CLEAR_DELAY";
+        case SceneMain::CLEAR:
+            return "CLEAR";
+    }
+    return "unknown state " + std::to_string(state);
+}
+
 SceneMain::SceneMain() { createPools(); }
 
 // The music is left alone: a fade-out still running goes on to its end.

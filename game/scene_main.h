@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "game/back.h"
 #include "game/player.h"
@@ -12,6 +13,9 @@ struct PlayTime {
 PlayTime splitPlayTime(int frames);
 // The timer exactly as the scene draws it: "TIME mm:ss:mmm".
 std::array<char, 32> timerText(int frames);
+// A state's name as the code writes it ("TITLE", "GAMEOVER_DELAY", ...), or
+// "unknown state N".
+std::string stateName(int state);
 
 // The game's one scene: title, play, the two endings and back to the title.
 class SceneMain {

@@ -10,23 +10,11 @@
 
 namespace {
 
-const char* stateName(int state) {
-    switch (state) {
-        case SceneMain::TITLE:
-            return "TITLE";
-        case SceneMain::PLAY:
-            return "PLAY";
-        case SceneMain::GAMEOVER_DELAY:
-            return "GAMEOVER_DELAY";
-        case SceneMain::GAMEOVER:
-            return "GAME OVER";
-        case SceneMain::CLEAR_DELAY:
-            return "CLEAR_DELAY";
-        case SceneMain::CLEAR:
-            return "GAME CLEAR";
-        default:
-            throw VeskError("Verifier: unknown state " + std::to_string(state));
-    }
+// What the player sees: the end screens' own words, or the state's name.
+std::string outcomeName(int state) {
+    if (state == SceneMain::GAMEOVER) return "GAME OVER";
+    if (state == SceneMain::CLEAR) return "GAME CLEAR";
+    return stateName(state);
 }
 
 bool isEndScreen(int state) { return state == SceneMain::GAMEOVER || state == SceneMain::CLEAR; }
@@ -60,7 +48,7 @@ std::vector<GameOutcome> Verifier::play(const ReplayScript& script, TraceWriter*
         run.step(false);
         const int state = scene->state;
         if (isEndScreen(state) && !isEndScreen(previousState)) {
-            outcomes.push_back({stateName(state), scene->playTime, frame});
+            outcomes.push_back({outcomeName(state), scene->playTime, frame});
         }
         previousState = state;
         if (frame >= lastFrame) break;
@@ -72,7 +60,7 @@ std::vector<GameOutcome> Verifier::play(const ReplayScript& script, TraceWriter*
         }
     }
     if (!isEndScreen(scene->state)) {
-        outcomes.push_back({stateName(scene->state), scene->playTime, frame});
+        outcomes.push_back({outcomeName(scene->state), scene->playTime, frame});
     }
     return outcomes;
 }

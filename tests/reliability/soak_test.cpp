@@ -68,24 +68,6 @@ bool finite(const Token& token) {
 
 bool onLane(float y) { return std::find(std::begin(LANES), std::end(LANES), y) != std::end(LANES); }
 
-std::string stateName(int state) {
-    switch (state) {
-        case SceneMain::TITLE:
-            return "TITLE";
-        case SceneMain::PLAY:
-            return "PLAY";
-        case SceneMain::GAMEOVER_DELAY:
-            return "GAMEOVER_DELAY";
-        case SceneMain::GAMEOVER:
-            return "GAMEOVER";
-        case SceneMain::CLEAR_DELAY:
-            return "CLEAR_DELAY";
-        case SceneMain::CLEAR:
-            return "CLEAR";
-    }
-    return "unknown state " + std::to_string(state);
-}
-
 bool isDelay(int state) {
     return state == SceneMain::GAMEOVER_DELAY || state == SceneMain::CLEAR_DELAY;
 }

@@ -5,19 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "tests/binary/game_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 struct ScratchDirectories {
     std::vector<std::string> made;
@@ -57,7 +50,7 @@ VerifyResult runVerifier(const std::vector<std::string>& arguments, bool bareSer
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     }
-    result.out = readFile(out);
-    result.err = readFile(err);
+    result.out = readWholeFile(out);
+    result.err = readWholeFile(err);
     return result;
 }
