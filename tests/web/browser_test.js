@@ -106,19 +106,21 @@ test('title, play and the mirror from real key presses; a key starts the sound',
   assert.equal(cellWhite(titleShot, 1, 201), 0, 'no mirror on the title');
   assert.ok(cellWhite(titleShot, 0, 201) > 20, 'the ship ">" in the top lane');
 
-  // Paced at 16 ms: once loaded, 90 frames last 16 ms each on average. A
-  // frame is never made up, so the mean can exceed 16 ms but not fall short
-  // (but for the moment within its frame at which the trace reads the
-  // clock); a frame time of 17 ms, or sleeping in browser-stretched 4 ms
-  // steps (19 or 20 ms), puts it at 17 or more.
+  // Paced at 16 ms: once loaded, many frames come exactly 16 ms apart (or
+  // one less, when the trace read the clock later in the frame before). A
+  // busy machine stretches some frames, a few by tens of milliseconds, so
+  // neither the commonest period nor the mean tells 16 from 17; but a frame
+  // time of 17 ms, or sleeping in browser-stretched 4 ms steps (19 or 20 ms),
+  // leaves next to none at 16 or less.
   const ticks = (await page.evaluate(() => Module.vesk.trace())).trim().split('\n')
                     .map((line) => JSON.parse(line).ticks).slice(60, 151);
   const periods = {};
   for (let i = 1; i < ticks.length; i++) {
     periods[ticks[i] - ticks[i - 1]] = (periods[ticks[i] - ticks[i - 1]] || 0) + 1;
   }
-  const mean = (ticks[ticks.length - 1] - ticks[0]) / (ticks.length - 1);
-  assert.ok(mean > 15.9 && mean < 17, `mean period ${mean} ms; periods (ms: count) ${JSON.stringify(periods)}`);
+  const quick = Object.entries(periods).filter(([ms]) => Number(ms) <= 16)
+                    .reduce((sum, [, count]) => sum + count, 0);
+  assert.ok(quick >= (ticks.length - 1) / 4, `periods (ms: count) ${JSON.stringify(periods)}`);
 
   // The framework's keys: a page cannot be iconified (F5) and the browser
   // takes its own screenshots (F12), but neither ends the game, nor does the
