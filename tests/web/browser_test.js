@@ -238,8 +238,8 @@ test('the clear replay runs as natively, frame for frame, with fading music', as
   // frames of the fade fall within its 5 s and the fade is over by 320
   // frames: heard fading, not cut at once, then halted, as SDL_mixer does;
   // and the next music starts at full volume.
-  const stop = musicFrame(nativeFrames, 'stop 5000');
-  const next = musicFrame(nativeFrames, 'play resource/sound/bgm2.ogg');
+  const stop = musicFrame(nativeFrames, 'stop fadeOut 5000');
+  const next = musicFrame(nativeFrames, 'play resource/sound/bgm2.ogg loops 0 fadeIn 0');
   assert.ok(stop > 0 && next > stop + 330, `fade from frame ${stop}, next music at ${next}`);
   const fading = samples.filter((s) => s.frame > stop + 5 && s.frame < stop + 150);
   assert.ok(fading.length > 10, 'samples during the fade');
