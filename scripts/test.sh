@@ -65,14 +65,16 @@ trap summary EXIT
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 jobs=$(nproc)
 
-# ctest under Xvfb, its output kept in LOG; under CI=true a skipped test
-# fails, with ctest's reason printed.
+# ctest under Xvfb with the variables in ctest_env (for ctest and the tests
+# only, not the X server), its output kept in LOG; under CI=true a skipped
+# test fails, with ctest's reason printed.
+ctest_env=()
 run_ctest() {
     local log=$1
     shift
     local status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure "$@" 2>&1 | tee "$log" ||
-        status=$?
+    xvfb-run -a -s "-screen 0 1024x768x24" env "${ctest_env[@]}" ctest --output-on-failure "$@" 2>&1 |
+        tee "$log" || status=$?
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
         echo "a test did not run; under CI=true that fails the run" >&2
@@ -151,10 +153,12 @@ rm -rf "$logs" && mkdir -p "$logs"
 # with no module to name. Preloaded, they stay mapped and those blocks stay
 # reachable. (Preloading needs ASan's link-order check off.)
 multiarch="$(gcc -print-multiarch)"
-export LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0"
-export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest_env=(
+    LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0"
+    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan"
+    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+)
 keep_test_log() {
     for log in build-sanitize/Testing/Temporary/LastTest*.log; do
         [ -f "$log" ] && cp "$log" "$logs/$1-$(basename "$log")"
@@ -169,7 +173,7 @@ if [ "$status" = 0 ]; then
     run_timing_tests build-sanitize -E '^web_browser$' "$@" || status=$?
     keep_test_log timing
 fi
-unset LD_PRELOAD ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+ctest_env=()
 if [ -n "$(ls -A "$reports")" ] ||
     grep -q -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" "$logs"/*.log 2>/dev/null; then
     cat "$reports"/* /dev/null
