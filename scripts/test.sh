@@ -152,10 +152,14 @@ rm -rf "$logs" && mkdir -p "$logs"
 # leak check; the blocks their globals still held would then be reported
 # with no module to name. Preloaded, they stay mapped and those blocks stay
 # reachable. (Preloading needs ASan's link-order check off.)
+# Allocation stacks are unwound in full (fast_unwind_on_malloc=0): SDL, D-Bus
+# and Mesa keep no frame pointers, and the suppressions name their functions,
+# which only a full unwind reaches. That unwind hangs in llvmpipe's JIT
+# unless jit_frames is preloaded too (see tests/sanitizers/jit_frames.cpp).
 multiarch="$(gcc -print-multiarch)"
 ctest_env=(
-    LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0"
-    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:log_path=$reports/asan"
+    LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0 $PWD/build-sanitize/tests/sanitizers/libmossfalcon_jit_frames.so"
+    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0:log_path=$reports/asan"
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 )
