@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 #ifdef __EMSCRIPTEN__
-#include "framework/web_gl.h"
+#include "framework/web/web_gl.h"
 #endif
 
 #include <cmath>

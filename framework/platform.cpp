@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
-#include "framework/web_platform.h"
+#include "framework/web/web_platform.h"
 #endif
 
 namespace {

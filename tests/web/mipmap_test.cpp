@@ -1,9 +1,7 @@
-// The browser build uploads textures through framework/web_mipmap.cpp instead
+// The browser build uploads textures through framework/web/web_mipmap.cpp instead
 // of GLU, which emscripten lacks. Here, natively, GLU itself is the reference:
 // every level it builds must come out of the replacement byte for byte, or
 // the font would be sampled differently in the browser.
-#include "framework/web_mipmap.h"
-
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/web/web_mipmap.h"
 #include "tests/support/window_environment.h"
 
 namespace {
@@ -28,9 +27,9 @@ std::vector<Level> gluLevels(const std::vector<uint8_t>& image, int width, int h
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    EXPECT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                image.data()),
-              0);
+    EXPECT_EQ(
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.data()),
+        0);
     std::vector<Level> levels;
     for (int index = 0;; ++index) {
         Level level;
@@ -98,9 +97,9 @@ TEST(WebMipmap, PowerOfTwoSizesAreTheNearestWithTiesUpwards) {
 
 TEST(WebMipmap, RescaledAndHalvedLevelsMatchGluOnNoise) {
     // Up and down, by whole and by fractional factors, thin images included.
-    const int sizes[][2] = {{128, 48}, {3, 5},   {5, 3},   {6, 7},  {10, 12}, {17, 33},
-                            {24, 40},  {100, 20}, {200, 50}, {1, 3}, {3, 1},   {20, 3},
-                            {130, 6},  {16, 4},  {32, 1},  {1, 32}, {8, 8}};
+    const int sizes[][2] = {{128, 48}, {3, 5},    {5, 3},    {6, 7},  {10, 12}, {17, 33},
+                            {24, 40},  {100, 20}, {200, 50}, {1, 3},  {3, 1},   {20, 3},
+                            {130, 6},  {16, 4},   {32, 1},   {1, 32}, {8, 8}};
     unsigned seed = 1;
     for (const auto& size : sizes) {
         expectSameLevels(noise(size[0], size[1], seed++), size[0], size[1]);

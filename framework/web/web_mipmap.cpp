@@ -1,4 +1,4 @@
-#include "framework/web_mipmap.h"
+#include "framework/web/web_mipmap.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Browser build only: emscripten's SDL 1.2 as the framework's platform.
-#include "framework/web_platform.h"
+#include "framework/web/web_platform.h"
 
 #include <SDL.h>
 #include <emscripten.h>

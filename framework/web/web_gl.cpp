@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "framework/web_mipmap.h"
+#include "framework/web/web_mipmap.h"
 
 extern "C" GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width,
                                    GLsizei height, GLenum format, GLenum type, const void* data) {

@@ -4,7 +4,7 @@
 
 #include "framework/platform.h"
 
-// The browser build's side of the platform seam (framework/web_platform.cpp).
+// The browser build's side of the platform seam (framework/web/web_platform.cpp).
 // Emscripten's SDL 1.2 keeps its key state under the browser's key codes,
 // miscounts gamepads and sleeps in steps the browser stretches, so those
 // entries of the table are replaced, and the event entry also counts frames
