@@ -34,9 +34,17 @@ BmpImage screenshot(GameProcess& game) {
 
 TEST(BinaryTest, TitleThenPlayThenEscapeQuits) {
     GameProcess game;
+    game.setEnvironment("MOSSFALCON_TRACE", game.file("trace.jsonl"));
     game.start();
     ASSERT_TRUE(game.waitForWindow(20)) << "no window titled MossFalcon@";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The title is whole once the cover has slid away.
+    ASSERT_TRUE(game.waitForTraceLine(
+        "trace.jsonl",
+        [](const std::string& line) {
+            return line.find("\"state\":0,") != std::string::npos &&
+                   line.find("\"cover\":0,") != std::string::npos;
+        },
+        30));
 
     BmpImage title = screenshot(game);
     ASSERT_EQ(title.width, 640);
@@ -50,7 +58,14 @@ TEST(BinaryTest, TitleThenPlayThenEscapeQuits) {
     EXPECT_EQ(title.rgb[(150 * 640 + 20) * 3], 128);
 
     game.press("space");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // In play, with the first W on the board.
+    ASSERT_TRUE(game.waitForTraceLine(
+        "trace.jsonl",
+        [](const std::string& line) {
+            return line.find("\"state\":1,") != std::string::npos &&
+                   line.find("\"enemies\":[{") != std::string::npos;
+        },
+        30));
     BmpImage play = screenshot(game);
     EXPECT_EQ(whitePixels(play, 168, 192, 472, 208), 0) << "the title text is gone in play";
     EXPECT_GT(whitePixels(play, 599, 215, 623, 239), 20) << "the first W in column 23, lane 1";

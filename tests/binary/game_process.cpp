@@ -86,6 +86,30 @@ bool GameProcess::waitForWindow(int seconds) {
     return !windowId.empty();
 }
 
+bool GameProcess::waitForTraceLine(const std::string& traceName,
+                                   const std::function<bool(const std::string&)>& test,
+                                   int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::ifstream trace;
+    std::string pending;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!trace.is_open()) trace.open(file(traceName));
+        // Only whole lines count: the game may be halfway through writing one.
+        char c;
+        while (trace.is_open() && trace.get(c)) {
+            if (c != '\n') {
+                pending += c;
+                continue;
+            }
+            if (test(pending)) return true;
+            pending.clear();
+        }
+        trace.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 void GameProcess::press(const std::string& key) {
     // Held for well over two frames, since the game samples once per frame.
     run("timeout 10 xdotool windowfocus --sync " + windowId + " keydown " + key +

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ public:
     void start();
     // Waits for the window titled "MossFalcon@"; false when none came.
     bool waitForWindow(int seconds);
+    // Waits for a line of the game's trace (MOSSFALCON_TRACE, set to
+    // file(traceName)) that satisfies the test: the game's own state, rather
+    // than a guess at how long a loaded machine takes to get there. False
+    // when none came in time.
+    bool waitForTraceLine(const std::string& traceName,
+                          const std::function<bool(const std::string&)>& test, int seconds);
     void press(const std::string& key);
     // Waits for the process to end; the exit status, or -1 on a signal or timeout.
     int waitForExit(int seconds);
