@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the unpacked package's launcher from the PATH as a player would, on
 # the test's X display, with a fresh home: the title shows, F12 and Escape
-# work, and run.log and veskshot.bmp land in the per-user directory while the
-# installed tree stays untouched.
+# work, and run.log, veskshot.bmp and the run's recording land in the
+# per-user directory while the installed tree stays untouched.
 #
 #   run_game_test.sh ROOT     (ROOT holds the unpacked package)
 set -euo pipefail
@@ -15,7 +15,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
 game=
 cleanup() {
-    [ -n "$game" ] && kill "$game" 2>/dev/null
+    if [ -n "$game" ]; then
+        pkill -P "$game" 2>/dev/null
+        kill "$game" 2>/dev/null
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -30,17 +33,29 @@ mossfalcon >"$scratch/stdout" 2>"$scratch/stderr" &
 game=$!
 work=$scratch/state/mossfalcon
 
-# By process and title together (--all; without it either would do): other
-# tests may have game windows of the same title open.
-window=$(timeout 30 xdotool search --all --sync --pid "$game" --name '^MossFalcon@$' | head -n 1) ||
-    fail "no window titled MossFalcon@: $(cat "$scratch/stdout" "$scratch/stderr")"
+# Other tests may have game windows of the same title open: ours belongs to
+# the program the launcher started, its child (the newest such window, as
+# under load the first one can be replaced while the game starts).
+our_window() {
+    local found='' w pid
+    for w in $(xdotool search --name '^MossFalcon@$' 2>/dev/null); do
+        pid=$(xdotool getwindowpid "$w" 2>/dev/null) || continue
+        [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$game" ] && found=$w
+    done
+    [ -n "$found" ] && echo "$found"
+}
+window=
+for _ in $(seq 300); do
+    window=$(our_window) && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled MossFalcon@: $(cat "$scratch/stdout" "$scratch/stderr")"
 
 # Another test may take the focus between focusing and pressing, so a key
 # whose effect does not show is pressed again. The window is looked up anew
-# each time: under load the first one found can be replaced while the game
-# starts.
+# each time.
 press() {
-    window=$(timeout 10 xdotool search --all --pid "$game" --name '^MossFalcon@$' | tail -n 1) || true
+    window=$(our_window) || true
     timeout 10 xdotool windowfocus --sync "$window" keydown "$1" || true
     sleep 0.15
     timeout 10 xdotool keyup "$1" || true
@@ -77,6 +92,11 @@ game=
 [ "$(cat "$scratch/stdout")" = "dVesk system quit." ] || fail "stdout: $(cat "$scratch/stdout")"
 [ "$(readlink "$work/resource")" = "$root/usr/share/games/mossfalcon/resource" ] ||
     fail "resource links to $(readlink "$work/resource")"
+# The launcher recorded the run: the title, then Escape.
+recordings=("$work"/runs/run-*.txt)
+[ ${#recordings[@]} -eq 1 ] && [ -s "${recordings[0]}" ] || fail "no recording in $work/runs"
+outcome=$("$root/usr/games/mossfalcon-verify" "${recordings[0]}")
+[[ $outcome == "TITLE "* ]] || fail "the recording verifies as: $outcome"
 written=$(find "$root" -newer "$scratch/before")
 [ -z "$written" ] || fail "the game wrote into the installed tree: $written"
 echo "title seen, quit with Escape, run.log and veskshot.bmp in $work"
