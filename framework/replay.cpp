@@ -58,6 +58,30 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
+// Exactly 16 lowercase hex digits, as the recorder writes them.
+uint64_t digestOrFail(std::string_view text) {
+    uint64_t value = 0;
+    bool valid = text.size() == 16;
+    for (size_t at = 0; valid && at < text.size(); ++at) {
+        const char c = text[at];
+        valid = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        value = value << 4 | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (!valid) {
+        throw LineError{"check digest must be 16 lowercase hex digits, not '" + std::string(text) +
+                        "'"};
+    }
+    return value;
+}
+
+// Room for "check 4294967295 " and 16 digits.
+constexpr size_t CHECK_LINE_SIZE = 48;
+
+void formatCheck(char (&line)[CHECK_LINE_SIZE], const ReplayCheck& check) {
+    snprintf(line, sizeof line, "check %lu %016llx", static_cast<unsigned long>(check.frame),
+             static_cast<unsigned long long>(check.digest));
+}
+
 InputSnapshot parseTokens(const std::vector<std::string_view>& words) {
     InputSnapshot input;
     bool mouseSeen = false, axis0Seen = false, axis1Seen = false;
@@ -124,15 +148,15 @@ void replayCloseJoystick() {}
 
 FILE* recording = nullptr;
 std::string recordingName;
+std::string recordingOrigin;
 bool recordedAny = false;
 InputSnapshot lastRecorded;
 
-void writeLine(const std::string& line) {
-    if (fputs(line.c_str(), recording) < 0 || fputc('\n', recording) == EOF ||
-        fflush(recording) != 0) {
+void writeLine(const char* line) {
+    if (fputs(line, recording) < 0 || fputc('\n', recording) == EOF || fflush(recording) != 0) {
         std::string reason = std::strerror(errno);
         Vesk_stopRecording();
-        throw VeskError("MOSSFALCON_RECORD: " + recordingName + ": " + reason);
+        throw VeskError(recordingOrigin + ": " + recordingName + ": " + reason);
     }
 }
 
@@ -140,7 +164,7 @@ void recordSample(uint32_t frame, const InputSnapshot& input) {
     if (recordedAny && input == lastRecorded) return;
     recordedAny = true;
     lastRecorded = input;
-    writeLine(Vesk_formatReplayLine(frame, input));
+    writeLine(Vesk_formatReplayLine(frame, input).c_str());
 }
 
 }  // namespace
@@ -162,9 +186,28 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
             if (words.empty() || words[0][0] == '#') continue;
             if (words[0] == "seed") {
                 if (result.seed) throw LineError{"seed given twice"};
-                if (!result.frames.empty()) throw LineError{"seed after the first frame line"};
+                if (!result.frames.empty() || !result.checks.empty()) {
+                    throw LineError{"seed after the first frame line"};
+                }
                 if (words.size() != 2) throw LineError{"seed takes one number"};
                 result.seed = static_cast<uint32_t>(numberOrFail(words[1], 0, 4294967295, "seed"));
+                continue;
+            }
+            if (words[0] == "check") {
+                if (words.size() != 3) throw LineError{"check takes a frame and a digest"};
+                ReplayCheck check;
+                check.frame =
+                    static_cast<uint32_t>(numberOrFail(words[1], 0, 4294967295, "check frame"));
+                check.digest = digestOrFail(words[2]);
+                if (!result.checks.empty() && check.frame <= result.checks.back().frame) {
+                    throw LineError{"check frames must increase"};
+                }
+                if (!result.frames.empty() && check.frame < result.frames.back().frame) {
+                    throw LineError{"check of frame " + std::to_string(check.frame) +
+                                    " after the line of frame " +
+                                    std::to_string(result.frames.back().frame)};
+                }
+                result.checks.push_back(check);
                 continue;
             }
             ReplayFrame frame;
@@ -172,11 +215,16 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
             if (!result.frames.empty() && frame.frame <= result.frames.back().frame) {
                 throw LineError{"frame numbers must increase"};
             }
+            if (!result.checks.empty() && frame.frame <= result.checks.back().frame) {
+                throw LineError{"line of frame " + std::to_string(frame.frame) +
+                                " after the check of frame " +
+                                std::to_string(result.checks.back().frame)};
+            }
             frame.input = parseTokens(words);
             result.frames.push_back(frame);
         } catch (const LineError& error) {
-            throw VeskError(origin + ": " + fileName + ":" + std::to_string(lineNumber) +
-                            ": " + error.text);
+            throw VeskError(origin + ": " + fileName + ":" + std::to_string(lineNumber) + ": " +
+                            error.text);
         }
     }
     return result;
@@ -197,12 +245,10 @@ ReplayScript Vesk_loadReplay(const std::string& fileName, const std::string& ori
     return Vesk_parseReplay(content, fileName, origin);
 }
 
-uint32_t Vesk_parseSeed(const char* text) {
+uint32_t Vesk_parseSeed(const char* text, const std::string& origin) {
     int64_t value = 0;
     if (!parseNumber(text, 0, 4294967295, value)) {
-        throw VeskError(
-            std::string("MOSSFALCON_SEED: must be a number from 0 to 4294967295, not '") + text +
-            "'");
+        throw VeskError(origin + ": must be a number from 0 to 4294967295, not '" + text + "'");
     }
     return static_cast<uint32_t>(value);
 }
@@ -218,6 +264,12 @@ std::string Vesk_formatReplayLine(uint32_t frame, const InputSnapshot& input) {
     for (int button = 0; button < REPLAY_BUTTON_COUNT; ++button) {
         if ((input.buttons >> button) & 1) line += " button=" + std::to_string(button);
     }
+    return line;
+}
+
+std::string Vesk_formatCheckLine(const ReplayCheck& check) {
+    char line[CHECK_LINE_SIZE];
+    formatCheck(line, check);
     return line;
 }
 
@@ -239,13 +291,14 @@ void Vesk_startReplay(ReplayScript replay) {
     Vesk_setPlatform(platform);
 }
 
-void Vesk_startRecording(const std::string& fileName, uint32_t seed) {
+void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin) {
     Vesk_stopRecording();
     recording = fopen(fileName.c_str(), "w");
-    if (!recording) throw VeskError("MOSSFALCON_RECORD: " + fileName + ": " + std::strerror(errno));
+    if (!recording) throw VeskError(origin + ": " + fileName + ": " + std::strerror(errno));
     recordingName = fileName;
+    recordingOrigin = origin;
     recordedAny = false;
-    writeLine("seed " + std::to_string(seed));
+    writeLine(("seed " + std::to_string(seed)).c_str());
     Vesk_setInputObserver(recordSample);
 }
 
@@ -253,4 +306,13 @@ void Vesk_stopRecording() {
     Vesk_setInputObserver(nullptr);
     if (recording) fclose(recording);
     recording = nullptr;
+}
+
+bool Vesk_isRecording() { return recording != nullptr; }
+
+void Vesk_recordCheck(uint32_t frame, uint64_t digest) {
+    if (!recording) return;
+    char line[CHECK_LINE_SIZE];
+    formatCheck(line, {frame, digest});
+    writeLine(line);
 }

@@ -12,28 +12,43 @@
 //   # a comment            (blank lines are ignored too)
 //   seed N                 at most once, before the first frame line
 //   FRAME TOKEN...         from frame FRAME on, the logic reads this input
+//   check FRAME HEX        the game's state after the logic of frame FRAME
+//                          digested to 64 bits, as 16 lowercase hex digits
 // with the tokens key=K (0-322, may repeat), mouse=M (0-255), axis0=V and
 // axis1=V (-32768 to 32767), button=B (0-15, may repeat).
+//
+// Lines stand in frame order: frame lines and checks each strictly
+// increasing, a check no earlier than the frame line before it (the input of
+// frame F is read before frame F's check is taken) and a frame line later
+// than the check before it. What a digest covers is the game's business; the
+// framework only carries it. Replaying ignores checks.
 
 struct ReplayFrame {
     uint32_t frame = 0;
     InputSnapshot input;
 };
 
+struct ReplayCheck {
+    uint32_t frame = 0;
+    uint64_t digest = 0;
+    bool operator==(const ReplayCheck&) const = default;
+};
+
 struct ReplayScript {
     std::optional<uint32_t> seed;
     std::vector<ReplayFrame> frames;  // frame numbers strictly increasing
+    std::vector<ReplayCheck> checks;  // frame numbers strictly increasing
 };
 
-// Raise VeskError with a message naming who asked (the run variable, or the
-// verifier), the file and the line.
+// `origin` is who asked (a run variable, or a program): every message
+// begins with it. Raise VeskError naming the origin, the file and the line.
 ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName,
-                              const std::string& origin = "MOSSFALCON_INPUT");
-ReplayScript Vesk_loadReplay(const std::string& fileName,
-                             const std::string& origin = "MOSSFALCON_INPUT");
-uint32_t Vesk_parseSeed(const char* text);
+                              const std::string& origin);
+ReplayScript Vesk_loadReplay(const std::string& fileName, const std::string& origin);
+uint32_t Vesk_parseSeed(const char* text, const std::string& origin);
 
 std::string Vesk_formatReplayLine(uint32_t frame, const InputSnapshot& input);
+std::string Vesk_formatCheckLine(const ReplayCheck& check);
 
 // From now on the input snapshots come from the script (window events still
 // come from the platform), and a joystick of 16 buttons counts as present.
@@ -41,6 +56,10 @@ std::string Vesk_formatReplayLine(uint32_t frame, const InputSnapshot& input);
 void Vesk_startReplay(ReplayScript script);
 
 // Writes the seed line now and a frame line whenever the sampled input
-// changes, flushed line by line so that a recording survives any end.
-void Vesk_startRecording(const std::string& fileName, uint32_t seed);
+// changes, flushed line by line so that a recording survives any end. A
+// failure to write raises a VeskError beginning with `origin`.
+void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin);
 void Vesk_stopRecording();
+bool Vesk_isRecording();
+// Writes a check line, allocating nothing; a no-op when not recording.
+void Vesk_recordCheck(uint32_t frame, uint64_t digest);

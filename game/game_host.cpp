@@ -46,11 +46,11 @@ std::unique_ptr<TraceWriter> applyRunOptions(const RunOptions& options) {
     GameRun::useInput(options.replay ? &*options.replay : nullptr, options.seed);
     std::unique_ptr<TraceWriter> trace;
     if (!options.traceFile.empty()) {
-        trace = std::make_unique<TraceWriter>(options.traceFile, "MOSSFALCON_TRACE", true);
+        trace = std::make_unique<TraceWriter>(options.traceFile, TRACE_VARIABLE, true);
     }
     if (!options.recordFile.empty()) {
         try {
-            Vesk_startRecording(options.recordFile, Vesk_getSeed());
+            Vesk_startRecording(options.recordFile, Vesk_getSeed(), RECORD_VARIABLE);
         } catch (const VeskError&) {
             trace.reset();
             std::remove(options.traceFile.c_str());

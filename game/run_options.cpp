@@ -6,9 +6,11 @@
 
 RunOptions readRunOptions() {
     RunOptions options;
-    if (const char* seed = std::getenv("MOSSFALCON_SEED")) options.seed = Vesk_parseSeed(seed);
-    if (const char* input = std::getenv("MOSSFALCON_INPUT")) {
-        options.replay = Vesk_loadReplay(input);
+    if (const char* seed = std::getenv(SEED_VARIABLE)) {
+        options.seed = Vesk_parseSeed(seed, SEED_VARIABLE);
+    }
+    if (const char* input = std::getenv(INPUT_VARIABLE)) {
+        options.replay = Vesk_loadReplay(input, INPUT_VARIABLE);
         // The variable wins over the file's own seed line.
         if (!options.seed) options.seed = options.replay->seed;
     }
@@ -17,12 +19,13 @@ RunOptions readRunOptions() {
         if (value && !*value) throw VeskError(std::string(name) + ": empty file name");
         return std::string(value ? value : "");
     };
-    options.recordFile = fileVariable("MOSSFALCON_RECORD");
-    options.traceFile = fileVariable("MOSSFALCON_TRACE");
-    if (const char* unpaced = std::getenv("MOSSFALCON_UNPACED")) {
+    options.recordFile = fileVariable(RECORD_VARIABLE);
+    options.traceFile = fileVariable(TRACE_VARIABLE);
+    if (const char* unpaced = std::getenv(UNPACED_VARIABLE)) {
         const std::string value = unpaced;
         if (value != "0" && value != "1") {
-            throw VeskError("MOSSFALCON_UNPACED: must be 0 or 1, not '" + value + "'");
+            throw VeskError(std::string(UNPACED_VARIABLE) + ": must be 0 or 1, not '" + value +
+                            "'");
         }
         options.unpaced = value == "1" && options.replay.has_value();
     }

@@ -19,6 +19,14 @@ struct RunOptions {
     bool unpaced = false;
 };
 
+// The variables' names, here only: messages that open their files, and
+// help texts that mention them, take them from here.
+inline constexpr const char* SEED_VARIABLE = "MOSSFALCON_SEED";
+inline constexpr const char* INPUT_VARIABLE = "MOSSFALCON_INPUT";
+inline constexpr const char* RECORD_VARIABLE = "MOSSFALCON_RECORD";
+inline constexpr const char* TRACE_VARIABLE = "MOSSFALCON_TRACE";
+inline constexpr const char* UNPACED_VARIABLE = "MOSSFALCON_UNPACED";
+
 // Reads and checks the five variables; a bad value raises a VeskError that
 // names the variable (and, for a file, the file and the line).
 RunOptions readRunOptions();

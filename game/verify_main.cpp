@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     try {
         ReplayScript script = Vesk_loadReplay(arguments.file, PROGRAM);
         if (arguments.seed) {
-            script.seed = Vesk_parseSeed(arguments.seed->c_str());
+            script.seed =
+                Vesk_parseSeed(arguments.seed->c_str(), std::string(PROGRAM) + ": --seed");
         } else if (!script.seed) {
             script.seed = 0;
             std::cerr << PROGRAM << ": " << arguments.file << ": no seed line; seed 0 taken\n";

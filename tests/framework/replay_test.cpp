@@ -14,7 +14,7 @@ namespace {
 
 std::string parseError(const std::string& text) {
     try {
-        Vesk_parseReplay(text, "replay.txt");
+        Vesk_parseReplay(text, "replay.txt", "MOSSFALCON_INPUT");
     } catch (const VeskError& error) {
         return error.what();
     }
@@ -25,7 +25,7 @@ TEST(ReplayParseTest, ReadsSeedCommentsAndFrameLines) {
     ReplayScript script = Vesk_parseReplay(
         "# a run\n\nseed 4294967295\n30 key=32\r\n33\n  40   key=273 key=32 mouse=1 axis0=-32768 "
         "axis1=32767 button=15 button=0\n",
-        "replay.txt");
+        "replay.txt", "MOSSFALCON_INPUT");
     ASSERT_TRUE(script.seed.has_value());
     EXPECT_EQ(*script.seed, 4294967295u);
     ASSERT_EQ(script.frames.size(), 3u);
@@ -40,7 +40,27 @@ TEST(ReplayParseTest, ReadsSeedCommentsAndFrameLines) {
     EXPECT_EQ(last.axis1, 32767);
     EXPECT_EQ(last.buttons, 0x8001);
     // What the recorder writes reads back the same.
-    EXPECT_EQ(Vesk_parseReplay(Vesk_formatReplayLine(40, last), "x").frames[0].input, last);
+    EXPECT_EQ(Vesk_parseReplay(Vesk_formatReplayLine(40, last), "x", "o").frames[0].input, last);
+    EXPECT_TRUE(script.checks.empty());
+}
+
+// A check stands after the frame lines up to its frame: the input of frame
+// F is read before F's check is taken, so both may name the same frame.
+TEST(ReplayParseTest, ReadsChecksInFrameOrderBesideTheInput) {
+    const ReplayScript script = Vesk_parseReplay(
+        "seed 3\n30 key=32\ncheck 30 0000000000000000\n31\ncheck 60 0123456789abcdef\n"
+        "check 120 ffffffffffffffff\r\n121 key=27\n",
+        "replay.txt", "MOSSFALCON_INPUT");
+    EXPECT_EQ(script.checks, (std::vector<ReplayCheck>{
+                                 {30, 0}, {60, 0x0123456789abcdefu}, {120, 0xffffffffffffffffu}}));
+    ASSERT_EQ(script.frames.size(), 3u);
+    EXPECT_EQ(script.frames[2].frame, 121u);
+    // What the recorder writes reads back the same.
+    for (const ReplayCheck& check : script.checks) {
+        EXPECT_EQ(Vesk_parseReplay(Vesk_formatCheckLine(check), "x", "o").checks,
+                  std::vector<ReplayCheck>{check});
+    }
+    EXPECT_EQ(Vesk_formatCheckLine({60, 0xabc}), "check 60 0000000000000abc");
 }
 
 TEST(ReplayParseTest, BadLinesNameTheVariableFileAndLine) {
@@ -76,33 +96,65 @@ TEST(ReplayParseTest, BadLinesNameTheVariableFileAndLine) {
         {"seed\n", "MOSSFALCON_INPUT: replay.txt:1: seed takes one number"},
         {"seed +5\n",
          "MOSSFALCON_INPUT: replay.txt:1: seed must be a number from 0 to 4294967295, not '+5'"},
+        {"check 60\n", "MOSSFALCON_INPUT: replay.txt:1: check takes a frame and a digest"},
+        {"check 60 0123456789abcdef 1\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check takes a frame and a digest"},
+        {"check 0123456789abcdef\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check takes a frame and a digest"},
+        {"check x 0123456789abcdef\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check frame must be a number from 0 to 4294967295, not "
+         "'x'"},
+        {"check 60 0123456789ABCDEF\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check digest must be 16 lowercase hex digits, not "
+         "'0123456789ABCDEF'"},
+        {"check 60 0123456789abcde\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check digest must be 16 lowercase hex digits, not "
+         "'0123456789abcde'"},
+        {"check 60 0123456789abcdef0\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check digest must be 16 lowercase hex digits, not "
+         "'0123456789abcdef0'"},
+        {"check 60 0123456789abcdeg\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check digest must be 16 lowercase hex digits, not "
+         "'0123456789abcdeg'"},
+        {"check 60 0x23456789abcdef\n",
+         "MOSSFALCON_INPUT: replay.txt:1: check digest must be 16 lowercase hex digits, not "
+         "'0x23456789abcdef'"},
+        {"check 120 0000000000000000\ncheck 60 0000000000000000\n",
+         "MOSSFALCON_INPUT: replay.txt:2: check frames must increase"},
+        {"check 60 0000000000000000\ncheck 60 0000000000000000\n",
+         "MOSSFALCON_INPUT: replay.txt:2: check frames must increase"},
+        {"61\ncheck 60 0000000000000000\n",
+         "MOSSFALCON_INPUT: replay.txt:2: check of frame 60 after the line of frame 61"},
+        {"check 60 0000000000000000\n60\n",
+         "MOSSFALCON_INPUT: replay.txt:2: line of frame 60 after the check of frame 60"},
+        {"check 60 0000000000000000\nseed 1\n",
+         "MOSSFALCON_INPUT: replay.txt:2: seed after the first frame line"},
     };
     for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.message) << c.text;
 }
 
-TEST(ReplayParseTest, SeedVariableAcceptsTheFullUnsignedRangeOnly) {
-    EXPECT_EQ(Vesk_parseSeed("0"), 0u);
-    EXPECT_EQ(Vesk_parseSeed("4294967295"), 4294967295u);
+TEST(ReplayParseTest, SeedAcceptsTheFullUnsignedRangeOnly) {
+    EXPECT_EQ(Vesk_parseSeed("0", "seed"), 0u);
+    EXPECT_EQ(Vesk_parseSeed("4294967295", "seed"), 4294967295u);
     for (const char* bad : {"", "-1", "4294967296", "12a", " 1", "99999999999999999999"}) {
-        EXPECT_THROW(Vesk_parseSeed(bad), VeskError) << bad;
+        EXPECT_THROW(Vesk_parseSeed(bad, "seed"), VeskError) << bad;
     }
     try {
-        Vesk_parseSeed("x");
+        Vesk_parseSeed("x", "who asked");
+        FAIL();
     } catch (const VeskError& error) {
-        EXPECT_STREQ(error.what(),
-                     "MOSSFALCON_SEED: must be a number from 0 to 4294967295, not 'x'");
+        EXPECT_STREQ(error.what(), "who asked: must be a number from 0 to 4294967295, not 'x'");
     }
 }
 
-TEST(ReplayParseTest, UnreadableFileNamesTheFile) {
+TEST(ReplayParseTest, UnreadableFileNamesWhoAskedAndTheFile) {
     try {
-        Vesk_loadReplay("/nonexistent/replay.txt");
+        Vesk_loadReplay("/nonexistent/replay.txt", "who asked");
         FAIL();
     } catch (const VeskError& error) {
-        EXPECT_STREQ(error.what(),
-                     "MOSSFALCON_INPUT: /nonexistent/replay.txt: No such file or directory");
+        EXPECT_STREQ(error.what(), "who asked: /nonexistent/replay.txt: No such file or directory");
     }
-    EXPECT_THROW(Vesk_loadReplay("/tmp"), VeskError);
+    EXPECT_THROW(Vesk_loadReplay("/tmp", "who asked"), VeskError);
 }
 
 class ReplayRunTest : public ::testing::Test {
@@ -115,7 +167,7 @@ protected:
 
 TEST_F(ReplayRunTest, EachLineHoldsFromItsFrameUntilTheNext) {
     Vesk_resetInput();
-    Vesk_startReplay(Vesk_parseReplay("3 key=32\n5\n7 key=27 button=0 axis1=-30000\n", "r"));
+    Vesk_startReplay(Vesk_parseReplay("3 key=32\n5\n7 key=27 button=0 axis1=-30000\n", "r", "o"));
     Vesk_openJoystick();
     // The sample taken at the end of frame f - 1 is what frame f reads.
     std::string held;
@@ -134,7 +186,10 @@ TEST_F(ReplayRunTest, EachLineHoldsFromItsFrameUntilTheNext) {
 TEST_F(ReplayRunTest, RecordingWritesChangesOnlyAndReplaysTheSame) {
     installFakePlatform();
     const std::string file = testDirectoryFile("record.txt");
-    Vesk_startRecording(file, 1234);
+    Vesk_recordCheck(1, 1);  // not recording: nothing to write to
+    EXPECT_FALSE(Vesk_isRecording());
+    Vesk_startRecording(file, 1234, "MOSSFALCON_RECORD");
+    EXPECT_TRUE(Vesk_isRecording());
     fakePlatform().joystickPresent = true;
     fakePlatform().buttonCount = 4;
     Vesk_openJoystick();
@@ -150,16 +205,23 @@ TEST_F(ReplayRunTest, RecordingWritesChangesOnlyAndReplaysTheSame) {
         fakePlatform().axes[0] = frame >= 7 ? -30000 : 0;
         Vesk_sampleInput();
         sampled.push_back(observe());
+        // The game checks its state after the logic of the frame this sample feeds.
+        if (frame == 3 || frame == 5) Vesk_recordCheck(frame, 0xfedcba9876543210u + frame);
     }
     Vesk_stopRecording();
+    EXPECT_FALSE(Vesk_isRecording());
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "seed 1234\n1\n3 key=32\n5\n6 button=2\n7 axis0=-30000\n");
+    EXPECT_EQ(text.str(),
+              "seed 1234\n1\n3 key=32\ncheck 3 fedcba9876543213\n5\ncheck 5 fedcba9876543215\n"
+              "6 button=2\n7 axis0=-30000\n");
 
+    // The checks do not touch what is replayed.
     restoreSdlPlatform();
-    ReplayScript script = Vesk_loadReplay(file);
+    ReplayScript script = Vesk_loadReplay(file, "MOSSFALCON_INPUT");
     EXPECT_EQ(script.seed, 1234u);
+    EXPECT_EQ(script.checks.size(), 2u);
     Vesk_startReplay(script);
     for (int frame = 1; frame <= 8; ++frame) {
         Vesk_sampleInput();
@@ -167,9 +229,9 @@ TEST_F(ReplayRunTest, RecordingWritesChangesOnlyAndReplaysTheSame) {
     }
 }
 
-TEST_F(ReplayRunTest, UnwritableRecordingNamesTheVariable) {
+TEST_F(ReplayRunTest, UnwritableRecordingNamesWhoAsked) {
     try {
-        Vesk_startRecording("/nonexistent/record.txt", 1);
+        Vesk_startRecording("/nonexistent/record.txt", 1, "MOSSFALCON_RECORD");
         FAIL();
     } catch (const VeskError& error) {
         EXPECT_STREQ(error.what(),

@@ -40,6 +40,7 @@ std::string sameScripts(const ReplayScript& a, const ReplayScript& b) {
             return "frame line " + std::to_string(i) + " changed on reading back";
         }
     }
+    if (a.checks != b.checks) return "checks changed on reading back";
     return "";
 }
 
@@ -76,19 +77,30 @@ std::string withoutLeadingZeros(std::string_view digits) {
 std::string checkReplayText(std::string_view text) {
     ReplayScript script;
     try {
-        script = Vesk_parseReplay(text, "fuzz.txt");
+        script = Vesk_parseReplay(text, "fuzz.txt", "MOSSFALCON_INPUT");
     } catch (const VeskError& error) {
         return checkLineMessage(error.what(), "fuzz.txt", text);
     }
     for (size_t i = 1; i < script.frames.size(); ++i) {
         if (script.frames[i].frame <= script.frames[i - 1].frame) return "frames not increasing";
     }
+    for (size_t i = 1; i < script.checks.size(); ++i) {
+        if (script.checks[i].frame <= script.checks[i - 1].frame) return "checks not increasing";
+    }
+    // Written back as the recorder would: a frame's input line before its check.
     std::string again = script.seed ? "seed " + std::to_string(*script.seed) + "\n" : "";
+    size_t check = 0;
     for (const ReplayFrame& frame : script.frames) {
+        for (; check < script.checks.size() && script.checks[check].frame < frame.frame; ++check) {
+            again += Vesk_formatCheckLine(script.checks[check]) + "\n";
+        }
         again += Vesk_formatReplayLine(frame.frame, frame.input) + "\n";
     }
+    for (; check < script.checks.size(); ++check) {
+        again += Vesk_formatCheckLine(script.checks[check]) + "\n";
+    }
     try {
-        return sameScripts(script, Vesk_parseReplay(again, "again.txt"));
+        return sameScripts(script, Vesk_parseReplay(again, "again.txt", "MOSSFALCON_INPUT"));
     } catch (const VeskError& error) {
         return std::string("the recorder's own lines were refused: ") + error.what();
     }

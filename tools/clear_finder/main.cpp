@@ -41,7 +41,7 @@ bool parse(int argc, char** argv, Arguments& arguments) {
         if (name == "--out") {
             arguments.out = value;
         } else if (name == "--seed") {
-            arguments.settings.seed = Vesk_parseSeed(value);
+            arguments.settings.seed = Vesk_parseSeed(value, "clear_finder: --seed");
             seedGiven = true;
         } else if (name == "--beam") {
             arguments.settings.beamWidth = std::stoi(value);
