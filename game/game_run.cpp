@@ -7,6 +7,7 @@
 #include "framework/input.h"
 #include "framework/random.h"
 #include "game/game_host.h"
+#include "game/state_digest.h"
 #include "game/trace_writer.h"
 
 void GameRun::useInput(const ReplayScript* replay, std::optional<uint32_t> seed) {
@@ -33,6 +34,9 @@ void GameRun::step(bool drawn) {
     if (drawn) Vesk_clear();
     scene->move();
     if (trace) trace->writeFrame(*scene, nextFrame);
+    if (nextFrame > 0 && nextFrame % CHECK_INTERVAL == 0 && Vesk_isRecording()) {
+        Vesk_recordCheck(nextFrame, StateDigest::of(*scene, nextFrame));
+    }
     if (drawn) {
         scene->draw();
         Vesk_drawFps(320, 470);

@@ -10,6 +10,9 @@ class TraceWriter;
 // The game's frame time, in milliseconds.
 inline constexpr int FRAME_MS = 16;
 
+// A recording carries a check of the state once a second: frames 60, 120...
+inline constexpr uint32_t CHECK_INTERVAL = 60;
+
 // How a frame ends. The game paces itself; a replay may run unpaced; a run
 // with no window (the verifier, the logic tests) only takes the next input
 // snapshot and looks for the quit key.
@@ -20,7 +23,10 @@ enum class FrameEnd { PACED, UNPACED, NO_WINDOW };
 // one frame order to read:
 //   1. the logic (SceneMain.move), reading the snapshot taken at the end of
 //      the frame before (frame 0 reads an empty one);
-//   2. the trace line of the state after the logic, when a trace is kept;
+//   2. the trace line of the state after the logic, when a trace is kept,
+//      and while recording, in every CHECK_INTERVAL-th frame, the check
+//      line (StateDigest) of that same state. Nothing after this changes
+//      the state, so the verifier takes its digests after step();
 //   3. when drawn: the scene, the frame rate, the buffer swap;
 //   4. the end of the frame: the wait, which takes the next snapshot and
 //      raises the quit request.

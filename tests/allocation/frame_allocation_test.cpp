@@ -13,6 +13,7 @@
 #include "framework/input.h"
 #include "framework/platform.h"
 #include "framework/random.h"
+#include "framework/replay.h"
 #include "framework/sound.h"
 #include "game/enemy.h"
 #include "game/game_host.h"
@@ -22,6 +23,7 @@
 #include "game/pools.h"
 #include "game/scene_main.h"
 #include "tests/allocation/allocation_counter.h"
+#include "tests/support/window_environment.h"
 
 namespace {
 
@@ -66,7 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the game's frames ---------------------------------------------------
 
-
 // The clock moves only when the frame wait sleeps, so frames run as fast as
 // the renderer allows; the keys are the test's.
 uint32_t clockTicks = 1;
@@ -103,8 +104,8 @@ int fieldRandom(int low, int high) {
 void fillField() {
     while (enemies->getInstance()) {
         const bool walking = fieldRandom(0, 2) == 0;
-        addEnemyOnGrid(fieldRandom(0, 2) ? Enemy::GUNNER : Enemy::ESCORT, fieldRandom(8, 24), fieldRandom(0, 4),
-                       walking ? 180.0f : 0.0f, walking ? 1.0f : 0.0f);
+        addEnemyOnGrid(fieldRandom(0, 2) ? Enemy::GUNNER : Enemy::ESCORT, fieldRandom(8, 24),
+                       fieldRandom(0, 4), walking ? 180.0f : 0.0f, walking ? 1.0f : 0.0f);
     }
     while (bullets->getInstance()) {
         addBullet(columnCentre(fieldRandom(6, 24)), laneCentre(fieldRandom(0, 4)), 180.0f,
@@ -139,6 +140,7 @@ protected:
     }
 
     void TearDown() override {
+        Vesk_stopRecording();
         Vesk_setSoundObserver(nullptr);
         Vesk_setPlatform(Vesk_sdlPlatform());
         Vesk_resetInput();
@@ -193,6 +195,37 @@ TEST_F(FrameAllocationTest, TenThousandBusyFramesAllocateNothingOutsideTheRender
     printf("the renderer allocated %.1f times a frame; the mixer's thread %lld times in all\n",
            static_cast<double>(tally.byRenderer) / FRAMES,
            static_cast<long long>(tally.byLibrariesOnOtherThreads));
+}
+
+// While recording, the frame loop digests the state and writes a check once
+// a second. With the keys left alone no input line is due (those are built
+// as strings, once a change), so ten busy seconds show what the checks cost.
+TEST_F(FrameAllocationTest, RecordedChecksAllocateNothing) {
+    int number = 0;
+    for (; number < 30; ++number) frame(number, false);
+    ASSERT_EQ(scene->state, SceneMain::PLAY);
+    Level::time = 2000;
+    keys[VeskKey::SDLK_z] = 0;
+    const std::string file = testDirectoryFile("checked-record.txt");
+    Vesk_startRecording(file, 3, "test");
+    // Undrawn: the renderer's own allocations are not what is looked at here.
+    auto busyFrame = [&] {
+        fillField();
+        run.step(false);
+        run.finish(FrameEnd::PACED);
+    };
+    for (int i = 0; i < 120; ++i) busyFrame();
+
+    constexpr int FRAMES = 600;
+    startCountingAllocations();
+    for (int i = 0; i < FRAMES; ++i) busyFrame();
+    const AllocationTally tally = stopCountingAllocations();
+    Vesk_stopRecording();
+
+    EXPECT_EQ(tally.byProgram, 0);
+    EXPECT_EQ(tally.byLibraries, 0);
+    if (tally.byProgram + tally.byLibraries > 0) printAllocationSites();
+    EXPECT_EQ(Vesk_loadReplay(file, "test").checks.size(), (120 + FRAMES) / CHECK_INTERVAL);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "game/game_run.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -5,9 +7,10 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/input.h"
+#include "framework/replay.h"
 #include "game/game_host.h"
-#include "game/game_run.h"
 #include "game/scene_main.h"
+#include "game/state_digest.h"
 #include "game_fixture.h"
 
 // The game's own frame loop with the fake clock: its pacing and its order.
@@ -25,6 +28,7 @@ protected:
         run.start();
     }
     void TearDown() override {
+        Vesk_stopRecording();
         Vesk_resetPacing();
         GameTest::TearDown();
     }
@@ -74,6 +78,26 @@ TEST_F(GameRunTest, EachFrameReadsTheInputSampledAtTheEndOfTheFrameBefore) {
     run.step(false);
     EXPECT_EQ(scene->state, SceneMain::PLAY);
     EXPECT_EQ(run.frame(), 2u);
+}
+
+// Once a second, frames 60, 120 and so on, a recording gets the digest of
+// the state right after that frame's logic, the point the verifier compares
+// at. The title's counter moves every frame, so a check taken a frame early
+// or late would carry another digest.
+TEST_F(GameRunTest, ARecordingChecksTheStateAfterEverySixtiethFramesLogic) {
+    Vesk_startRecording("record.txt", 7, "test");
+    std::vector<uint64_t> after;
+    for (int frame = 0; frame <= 121; ++frame) {
+        run.step(false);
+        after.push_back(StateDigest::of(*scene, frame));
+        run.finish(FrameEnd::NO_WINDOW);
+    }
+    Vesk_stopRecording();
+    ASSERT_EQ(scene->state, SceneMain::TITLE);
+    EXPECT_NE(after[59], after[60]);
+    EXPECT_NE(after[61], after[60]);
+    const ReplayScript recorded = Vesk_loadReplay("record.txt", "test");
+    EXPECT_EQ(recorded.checks, (std::vector<ReplayCheck>{{60, after[60]}, {120, after[120]}}));
 }
 
 TEST_F(GameRunTest, EscapeEndsTheRunAtTheEndOfItsFrame) {
