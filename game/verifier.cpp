@@ -1,5 +1,6 @@
 #include "game/verifier.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "framework/error.h"
@@ -7,6 +8,7 @@
 #include "game/game_host.h"
 #include "game/game_run.h"
 #include "game/scene_main.h"
+#include "game/state_digest.h"
 
 namespace {
 
@@ -34,13 +36,15 @@ Verifier::Verifier() {
     registerSounds();
 }
 
-std::vector<GameOutcome> Verifier::play(const ReplayScript& script, TraceWriter* trace) {
-    const uint32_t lastFrame = script.frames.empty() ? 0 : script.frames.back().frame;
+RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
+    uint32_t lastFrame = script.frames.empty() ? 0 : script.frames.back().frame;
+    if (!script.checks.empty()) lastFrame = std::max(lastFrame, script.checks.back().frame);
     GameRun run(trace);
     // A recording always carries its seed; a hand-written file without one
     // plays as seed 0.
     run.restart(script.seed.value_or(0), &script);
-    std::vector<GameOutcome> outcomes;
+    RunReport report;
+    size_t nextCheck = 0;
     int previousState = scene->state;
     uint32_t frame = 0;
     for (;;) {
@@ -48,9 +52,18 @@ std::vector<GameOutcome> Verifier::play(const ReplayScript& script, TraceWriter*
         run.step(false);
         const int state = scene->state;
         if (isEndScreen(state) && !isEndScreen(previousState)) {
-            outcomes.push_back({outcomeName(state), scene->playTime, frame});
+            report.outcomes.push_back({outcomeName(state), scene->playTime, frame});
         }
         previousState = state;
+        if (nextCheck < script.checks.size() && script.checks[nextCheck].frame == frame) {
+            if (StateDigest::of(*scene, frame) != script.checks[nextCheck].digest) {
+                report.mismatch = CheckMismatch{frame, std::nullopt};
+                if (nextCheck > 0)
+                    report.mismatch->lastMatched = script.checks[nextCheck - 1].frame;
+                break;
+            }
+            ++nextCheck;
+        }
         if (frame >= lastFrame) break;
         try {
             run.finish(FrameEnd::NO_WINDOW);
@@ -59,8 +72,14 @@ std::vector<GameOutcome> Verifier::play(const ReplayScript& script, TraceWriter*
             break;
         }
     }
-    if (!isEndScreen(scene->state)) {
-        outcomes.push_back({outcomeName(scene->state), scene->playTime, frame});
+    report.lastFrame = frame;
+    if (report.mismatch) {
+        report.outcomes.clear();
+        return report;
     }
-    return outcomes;
+    report.checksAfterEnd = script.checks.size() - nextCheck;
+    if (!isEndScreen(scene->state)) {
+        report.outcomes.push_back({outcomeName(scene->state), scene->playTime, frame});
+    }
+    return report;
 }

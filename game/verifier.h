@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,23 @@ struct GameOutcome {
     bool operator==(const GameOutcome&) const = default;
 };
 
+// The first check of a file whose digest is not the game's: the run and the
+// game part somewhere after the last check that matched, by this frame.
+struct CheckMismatch {
+    uint32_t frame = 0;
+    std::optional<uint32_t> lastMatched;
+    bool operator==(const CheckMismatch&) const = default;
+};
+
+// What playing a file showed. On a mismatch the run stops at that check and
+// the outcomes are of no worth: a run that is not the game proves nothing.
+struct RunReport {
+    std::vector<GameOutcome> outcomes;
+    std::optional<CheckMismatch> mismatch;
+    uint32_t lastFrame = 0;     // the last frame played
+    size_t checksAfterEnd = 0;  // past an Escape: not compared
+};
+
 // Plays a replay through the game's logic with no window, no audio device,
 // no resource files and no waiting: what the game would show, at full speed.
 class Verifier {
@@ -32,7 +50,8 @@ public:
 
     // The run ends where the game's would: at the frame before the first
     // sample with Escape held, or, for a file without one, at the frame of
-    // its last line. Each game gets an outcome; a trace, when given, gets
-    // the game's own line for every frame.
-    std::vector<GameOutcome> play(const ReplayScript& script, TraceWriter* trace = nullptr);
+    // its last line (a frame line or a check). Each game gets an outcome; a
+    // trace, when given, gets the game's own line for every frame. At each
+    // check's frame the state after the logic is digested and compared.
+    RunReport play(const ReplayScript& script, TraceWriter* trace = nullptr);
 };

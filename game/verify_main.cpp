@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/replay.h"
+#include "game/run_options.h"
 #include "game/trace_writer.h"
 #include "game/verifier.h"
 
@@ -16,6 +18,26 @@ namespace {
 
 constexpr const char* PROGRAM = "mossfalcon-verify";
 
+// The exit status of a file whose checks the game does not reach.
+constexpr int NOT_THE_GAME = 3;
+
+std::string mismatchMessage(const std::string& file, const CheckMismatch& mismatch) {
+    const std::string at = std::to_string(mismatch.frame);
+    std::string message = std::string(PROGRAM) + ": " + file +
+                          ": the run does not match the game: the check at frame " + at +
+                          " differs; ";
+    if (mismatch.lastMatched) {
+        message += "the last check that matched was at frame " +
+                   std::to_string(*mismatch.lastMatched) + ", so the two part in frames " +
+                   std::to_string(*mismatch.lastMatched + 1) + " to " + at;
+    } else {
+        message += "no check came before it, so the two part in frames 0 to " + at;
+    }
+    return message;
+}
+
+// {RECORD}, {INPUT} and {TRACE} stand for the run variables, which are
+// named where they are read.
 constexpr const char* HELP =
     "usage: mossfalcon-verify [--trace OUT] [--seed N] FILE\n"
     "\n"
@@ -26,19 +48,37 @@ constexpr const char* HELP =
     "and, for a game the file leaves unfinished, its state (TITLE, PLAY,\n"
     "GAMEOVER_DELAY or CLEAR_DELAY) and time at the run's last frame.\n"
     "\n"
-    "FILE is a replay as the game records it (MOSSFALCON_RECORD) and reads it\n"
-    "(MOSSFALCON_INPUT). The run ends where the game's would: Escape held, or\n"
+    "FILE is a replay as the game records it ({RECORD}) and reads it\n"
+    "({INPUT}). The run ends where the game's would: Escape held, or\n"
     "the file's last line.\n"
     "\n"
+    "A recording carries a check of the game's state once a second, lines\n"
+    "'check FRAME DIGEST'. Each is compared with the state the rules give at\n"
+    "that frame; at the first that differs nothing is printed, the message\n"
+    "names that frame and the last check that matched (the run and the game\n"
+    "part between the two), and the exit status is 3. Checks after Escape are\n"
+    "not compared (a message says how many). A file without checks is only\n"
+    "played.\n"
+    "\n"
     "  --trace OUT  write the state after every frame to OUT, one JSON object\n"
-    "               a line, as MOSSFALCON_TRACE does (without the clock)\n"
+    "               a line, as {TRACE} does (without the clock)\n"
     "  --seed N     the generator's seed, for a file without a seed line\n"
     "               (otherwise 0 is taken, and said)\n"
     "  --help       this text\n"
     "\n"
     "Exit status: 0 when the file was played; 1 when it cannot be read or is\n"
     "not a replay (the message names the file and the line); 2 for a wrong\n"
-    "command line.\n";
+    "command line; 3 when a check differs: the run is not the game's.\n";
+
+std::string helpText() {
+    std::string text = HELP;
+    for (auto [mark, name] :
+         {std::pair{"{RECORD}", RECORD_VARIABLE}, std::pair{"{INPUT}", INPUT_VARIABLE},
+          std::pair{"{TRACE}", TRACE_VARIABLE}}) {
+        text.replace(text.find(mark), std::strlen(mark), name);
+    }
+    return text;
+}
 
 struct Arguments {
     std::string file;
@@ -73,7 +113,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (arguments.help) {
-        std::cout << HELP;
+        std::cout << helpText();
         return 0;
     }
     try {
@@ -90,9 +130,17 @@ int main(int argc, char** argv) {
             trace = std::make_unique<TraceWriter>(arguments.trace, PROGRAM, false);
         }
         Verifier verifier;
-        for (const GameOutcome& outcome : verifier.play(script, trace.get())) {
-            std::cout << outcome.line() << "\n";
+        const RunReport report = verifier.play(script, trace.get());
+        if (report.mismatch) {
+            std::cerr << mismatchMessage(arguments.file, *report.mismatch) << "\n";
+            return NOT_THE_GAME;
         }
+        if (report.checksAfterEnd > 0) {
+            std::cerr << PROGRAM << ": " << arguments.file << ": " << report.checksAfterEnd
+                      << " check" << (report.checksAfterEnd == 1 ? "" : "s")
+                      << " after the run's end at frame " << report.lastFrame << " not compared\n";
+        }
+        for (const GameOutcome& outcome : report.outcomes) std::cout << outcome.line() << "\n";
         return 0;
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";

@@ -1,10 +1,11 @@
+#include "tests/verifier/verify_command.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include "tests/verifier/verify_command.h"
 
 // mossfalcon-verify as a player or a server runs it: what it prints for a
 // run, and how it refuses what is not one.
@@ -12,6 +13,15 @@
 namespace {
 
 const std::string REPLAYS = MOSSFALCON_REPLAY_DIR;
+// replays/game-over-and-again.txt as the game recorded it, with its checks.
+const std::string CHECKED = std::string(MOSSFALCON_CHECKED_DIR) + "/game-over-and-again.txt";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::string writeScratchFile(const std::string& name, const std::string& content) {
     const std::string path = scratchDirectory() + "/" + name;
@@ -55,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         // play frames: 3 s 9 frames = 00:03:150.
         OutcomeCase{"GameOverAndAgain", REPLAYS + "/game-over-and-again.txt",
                     "GAME OVER 00:02:333 frame 200\nPLAY 00:03:150 frame 519\n"},
+        // The same run recorded by the game, a check every 60 frames: each
+        // agrees, and the run is the same.
+        OutcomeCase{"GameOverAndAgainChecked", CHECKED,
+                    "GAME OVER 00:02:333 frame 200\nPLAY 00:03:150 frame 519\n"},
         // Without Escape the run ends at the frame of the last line, and a
         // game never started is on its title.
         OutcomeCase{"TitleOnly", writeScratchFile("title.txt", "seed 1\n0\n25\n"),
@@ -88,25 +102,41 @@ const std::string BAD_TOKEN = writeScratchFile("token.txt", "# a run\n1 jump=1\n
 INSTANTIATE_TEST_SUITE_P(
     Inputs, VerifyRefusalTest,
     ::testing::Values(
-        RefusalCase{"FramesGoingBack", {BAD_FRAMES}, 1,
+        RefusalCase{"FramesGoingBack",
+                    {BAD_FRAMES},
+                    1,
                     "mossfalcon-verify: " + BAD_FRAMES + ":4: frame numbers must increase"},
-        RefusalCase{"UnknownToken", {BAD_TOKEN}, 1,
+        RefusalCase{"UnknownToken",
+                    {BAD_TOKEN},
+                    1,
                     "mossfalcon-verify: " + BAD_TOKEN + ":2: unknown token 'jump=1'"},
-        RefusalCase{"MissingFile", {"/nonexistent/run.txt"}, 1,
+        RefusalCase{"MissingFile",
+                    {"/nonexistent/run.txt"},
+                    1,
                     "mossfalcon-verify: /nonexistent/run.txt: No such file or directory"},
         RefusalCase{"Directory", {"/tmp"}, 1, "mossfalcon-verify: /tmp: Is a directory"},
         RefusalCase{"NoFile", {}, 2, "usage: mossfalcon-verify"},
         RefusalCase{"TwoFiles", {BAD_FRAMES, BAD_TOKEN}, 2, "usage: mossfalcon-verify"},
         RefusalCase{"UnknownOption", {"--fast", BAD_FRAMES}, 2, "usage: mossfalcon-verify"},
+        RefusalCase{"BadSeed",
+                    {"--seed", "x", REPLAYS + "/game-over-and-again.txt"},
+                    1,
+                    "mossfalcon-verify: --seed: must be a number from 0 to 4294967295, not 'x'"},
+        RefusalCase{"BadCheck",
+                    {writeScratchFile("check.txt", "seed 1\n1\ncheck 60 ABC\n")},
+                    1,
+                    "check.txt:3: check digest must be 16 lowercase hex digits, not 'ABC'"},
         RefusalCase{"TraceUnwritable",
-                    {"--trace", "/nonexistent/trace.jsonl", REPLAYS + "/clear-seed-7.txt"}, 1,
+                    {"--trace", "/nonexistent/trace.jsonl", REPLAYS + "/clear-seed-7.txt"},
+                    1,
                     "mossfalcon-verify: /nonexistent/trace.jsonl: No such file or directory"}));
 
 TEST(VerifyCommand, HelpSaysHowToUseIt) {
     const VerifyResult result = runVerifier({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* part : {"usage: mossfalcon-verify [--trace OUT] [--seed N] FILE",
-                             "GAME CLEAR mm:ss:mmm frame N", "--trace OUT", "Exit status"}) {
+    for (const char* part :
+         {"usage: mossfalcon-verify [--trace OUT] [--seed N] FILE", "GAME CLEAR mm:ss:mmm frame N",
+          "--trace OUT", "Exit status", "check FRAME DIGEST", "3 when a check differs"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
 }
@@ -120,6 +150,82 @@ TEST(VerifyCommand, AFileWithoutSeedSaysWhichSeedItTook) {
     const VerifyResult given = runVerifier({"--seed", "9", file});
     EXPECT_EQ(given.err, "");
     EXPECT_EQ(given.out, taken.out);
+}
+
+// ---- recordings that carry checks -----------------------------------------
+
+struct MismatchCase {
+    const char* name;
+    std::string from, to;  // one edit of the checked recording
+    // The first check that must differ, and the one before it, worked out
+    // from the rules.
+    std::string message;
+};
+
+void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.name; }
+
+class VerifyMismatchTest : public ::testing::TestWithParam<MismatchCase> {};
+
+TEST_P(VerifyMismatchTest, NamesTheFirstCheckThatDiffersAndClaimsNothing) {
+    std::string text = readText(CHECKED);
+    const size_t at = text.find(GetParam().from);
+    ASSERT_NE(at, std::string::npos) << GetParam().from;
+    text.replace(at, GetParam().from.size(), GetParam().to);
+    const std::string file = writeScratchFile("edited.txt", text);
+    const VerifyResult result = runVerifier({file}, true);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out, "") << "no outcome for a run that is not the game's";
+    EXPECT_EQ(result.err, "mossfalcon-verify: " + file +
+                              ": the run does not match the game: the check at frame " +
+                              GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, VerifyMismatchTest,
+    ::testing::Values(
+        // A digest changed by hand is wrong where it stands; the one before agrees.
+        MismatchCase{"DigestEdited", "check 240 0dfc219022c1ffb7\n", "check 240 0dfc219022c1ffb6\n",
+                     "240 differs; the last check that matched was at frame 180, so the two "
+                     "part in frames 181 to 240"},
+        // Space three frames early starts play in frame 27, not 30: by frame
+        // 60 the play timer has counted three frames more.
+        MismatchCase{"PlayStartedEarly", "\n30 key=32\n", "\n27 key=32\n",
+                     "60 differs; no check came before it, so the two part in frames 0 to 60"},
+        // The second game starts in frame 327, not 330: everything up to
+        // the check at 300 is as recorded, the timer at 360 is not.
+        MismatchCase{"SecondGameStartedEarly", "\n330 key=32\n", "\n327 key=32\n",
+                     "360 differs; the last check that matched was at frame 300, so the two "
+                     "part in frames 301 to 360"},
+        // Fire in frame 397, not 400: the mirror is placed three frames
+        // early, and at 420 its life (60, one less a frame, and nothing else
+        // ends a mirror) is three frames shorter.
+        MismatchCase{"MirrorPlacedEarly", "\n400 key=122\n", "\n397 key=122\n",
+                     "420 differs; the last check that matched was at frame 360, so the two "
+                     "part in frames 361 to 420"}));
+
+// The run ends at the Escape in frame 520; what comes after it was never
+// played, so it is not compared, and the run is still the game's.
+TEST(VerifyCommand, ChecksAfterTheRunsEndAreSaidAndLeftAlone) {
+    const std::string file = writeScratchFile(
+        "after.txt",
+        readText(CHECKED) + "check 540 0000000000000000\ncheck 600 0000000000000000\n");
+    const VerifyResult result = runVerifier({file}, true);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "GAME OVER 00:02:333 frame 200\nPLAY 00:03:150 frame 519\n");
+    EXPECT_EQ(result.err, "mossfalcon-verify: " + file +
+                              ": 2 checks after the run's end at frame 519 not compared\n");
+}
+
+// A run that was closed rather than ended by Escape stops at its last
+// line, and a check is a line: the run is played up to it.
+TEST(VerifyCommand, AFilesLastCheckIsPlayedTo) {
+    std::string text = readText(CHECKED);
+    text.erase(text.find("300 key=32\n"));
+    const VerifyResult result = runVerifier({writeScratchFile("closed.txt", text)}, true);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // Check 240 is the last line; the game over screen has shown since 200.
+    EXPECT_EQ(result.out, "GAME OVER 00:02:333 frame 200\n");
+    EXPECT_EQ(result.err, "");
 }
 
 }  // namespace
