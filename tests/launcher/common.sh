@@ -1,0 +1,50 @@
+# shellcheck shell=bash
+# Sourced by the launcher's tests: a scratch copy of the installed tree in
+# which the program is a stand-in, and a way to start the launcher in a
+# clean environment.
+#
+#   copy_tree PREFIX DEST   copies the tree and puts the stand-in in place
+#   launch ARG...           runs $tree's launcher; standard output in $out,
+#                           standard error in $err, exit status in $status
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# It writes what it was given to $REPORT, and copies $STAND_IN_RUN to the
+# recording, as if that run had been played.
+copy_tree() {
+    cp -a "$1" "$2"
+    cat >"$2/lib/games/mossfalcon/mossfalcon" <<'STAND_IN'
+#!/bin/sh
+{
+    echo "cwd=$(pwd -P)"
+    echo "record=${MOSSFALCON_RECORD-unset}"
+    echo "input=${MOSSFALCON_INPUT-unset}"
+    echo "scaling=${SDL12COMPAT_WINDOW_SCALING-unset}"
+    for arg in "$@"; do echo "arg=[$arg]"; done
+} >"$REPORT"
+if [ -n "${MOSSFALCON_RECORD:-}" ] && [ -n "${STAND_IN_RUN:-}" ]; then
+    cp "$STAND_IN_RUN" "$MOSSFALCON_RECORD"
+fi
+STAND_IN
+    chmod +x "$2/lib/games/mossfalcon/mossfalcon"
+}
+
+out=$scratch/out err=$scratch/err report=$scratch/report
+state=$scratch/state
+launch() {
+    rm -f "$report"
+    status=0
+    env -i PATH="${launch_path:-/usr/bin:/bin}" HOME="$scratch/home" XDG_STATE_HOME="$state" \
+        REPORT="$report" ${run:+STAND_IN_RUN="$run"} ${extra_env:-} \
+        "$tree/games/mossfalcon" "$@" >"$out" 2>"$err" || status=$?
+}
+played() { [ -f "$report" ]; }
+reported() { grep -qxF -- "$1" "$report" || fail "expected '$1' from the game in: $(cat "$report")"; }
+said() { grep -qF -- "$1" "$out" || fail "expected '$1' on standard output: $(cat "$out")"; }
+warned() {
+    grep -qF -- "$1" "$err" || fail "expected '$1' on standard error: $(cat "$err")"
+    [ "$(wc -l <"$err")" -eq 1 ] || fail "expected one message: $(cat "$err")"
+}
+quiet() { [ ! -s "$err" ] || fail "unexpected message: $(cat "$err")"; }

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The launcher's options on the installed tree, with the program swapped
+# for a stand-in so that "nothing played" can be seen; the verifier is the
+# real one.
+#
+#   options_test.sh PREFIX VERSION REPLAY_DIR
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+. "$here/common.sh"
+prefix=$(realpath "$1") version=$2 replays=$(realpath "$3")
+tree=$scratch/tree
+copy_tree "$prefix" "$tree"
+runs=$state/mossfalcon/runs
+
+launch --version
+[ $status -eq 0 ] && [ "$(cat "$out")" = "mossfalcon $version" ] || fail "--version: $status $(cat "$out")"
+launch --help
+[ $status -eq 0 ] || fail "--help: status $status"
+for word in --scale --no-record --best --watch --verify --version Escape F12 "$state/mossfalcon" \
+    runs/ best.txt; do
+    said "$word"
+done
+! played || fail "--help started the game"
+
+# Refused before anything is played or made: status, and the message.
+bad_options=(
+    "2|--scale 0|--scale takes 1, 2, 3 or 4, not '0'"
+    "2|--scale 5|--scale takes 1, 2, 3 or 4, not '5'"
+    "2|--scale 1.5|not '1.5'"
+    "2|--scale x2|not 'x2'"
+    "2|--scale|--scale needs a value"
+    "2|--watch|--watch needs a value"
+    "1|--watch $scratch/none.txt|no run to watch at $scratch/none.txt"
+    "1|--watch $scratch/bad.txt|$scratch/bad.txt:3: frame numbers must increase"
+    "1|--watch best|no run to watch at $state/mossfalcon/best.txt"
+    "1|--verify $scratch/none.txt|$scratch/none.txt: No such file or directory"
+    "1|--verify $scratch/bad.txt|$scratch/bad.txt:3: frame numbers must increase"
+)
+printf 'seed 7\n5 key=32\n3\n' >"$scratch/bad.txt"
+for row in "${bad_options[@]}"; do
+    IFS='|' read -r want args message <<<"$row"
+    read -ra words <<<"$args"
+    launch "${words[@]}"
+    [ $status -eq "$want" ] || fail "$args: status $status, expected $want"
+    grep -qF -- "$message" "$err" || fail "$args: expected '$message' in: $(cat "$err")"
+    ! played || fail "$args: the game was started"
+    [ ! -e "$runs" ] || fail "$args: made $runs"
+done
+
+# --verify prints the verifier's lines, one a game, and passes its status.
+launch --verify "$replays/game-over-and-again.txt"
+[ $status -eq 0 ] && [ "$(cat "$out")" = $'GAME OVER 00:02:333 frame 200\nPLAY 00:03:150 frame 519' ] ||
+    fail "--verify: $status $(cat "$out")"
+! played || fail "--verify started the game"
+
+# --scale goes to sdl12-compat, anything else to the game: full screen.
+launch --scale 3 full
+[ $status -eq 0 ] || fail "--scale 3 full: status $status"
+reported "scaling=3"
+reported "arg=[full]"
+launch -- --scale
+reported "scaling=unset"
+reported "arg=[--scale]"
+
+# --watch plays the file from wherever it was named, and records nothing.
+cp "$replays/clear-seed-7.txt" "$scratch/mine.txt"
+cd "$scratch"
+launch --watch mine.txt
+cd - >/dev/null
+[ $status -eq 0 ] || fail "--watch: status $status $(cat "$err")"
+reported "input=$scratch/mine.txt"
+reported "record=unset"
+[ -z "$(ls -A "$runs" 2>/dev/null)" ] || fail "--watch recorded: $(ls "$runs")"
+echo "options checked"
