@@ -1,11 +1,12 @@
 // The browser version in headless Chromium, driven with real key presses.
 // Environment: WEB_SITE (the built site), WEB_WORK (scratch), REPO (the
 // sources), NATIVE_BINARY (the native game, run under the same X display
-// for the replay comparison), NODE_PATH (where playwright-core is).
+// for the replay comparison), VERIFY_BINARY (the native mossfalcon-verify,
+// the judge of the page's runs), NODE_PATH (where playwright-core is).
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {spawn} = require('child_process');
+const {spawn, execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {chromium} = require('playwright-core');
@@ -15,8 +16,9 @@ const SITE = process.env.WEB_SITE;
 const WORK = process.env.WEB_WORK;
 const REPO = process.env.REPO;
 const NATIVE_BINARY = process.env.NATIVE_BINARY;
+const VERIFY_BINARY = process.env.VERIFY_BINARY;
 const CLEAR_REPLAY = 'replays/clear-seed-7.txt';
-const PLAY = 1, CLEAR = 7;
+const PLAY = 1, GAMEOVER = 5, CLEAR = 7;
 
 let server, baseUrl, browser;
 
@@ -34,7 +36,7 @@ before(async () => {
   browser = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    viewport: {width: 800, height: 600},
+    viewport: {width: 1000, height: 600},
     args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--no-first-run', '--autoplay-policy=user-gesture-required'],
@@ -46,8 +48,9 @@ after(async () => {
   if (server) server.kill();
 });
 
-// A page of the game whose console errors and uncaught exceptions are kept.
-async function openGame(query) {
+// A page of the game (a query, or a whole address) whose console errors and
+// uncaught exceptions are kept.
+async function openGame(address) {
   const page = await browser.newPage();
   const problems = [];
   const output = [];
@@ -56,7 +59,7 @@ async function openGame(query) {
     if (message.type() === 'log') output.push(message.text());
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  await page.goto(baseUrl + query);
+  await page.goto(address.startsWith('http') ? address : baseUrl + address);
   return {page, problems, output};
 }
 
@@ -251,4 +254,103 @@ test('the clear replay runs as natively, frame for frame, with fading music', as
   assert.ok(after.length > 0 && after.every((s) => !s.playing), 'halted once faded out');
   const replaced = samples.filter((s) => s.frame > next && s.gain !== null);
   assert.ok(replaced.length > 0 && replaced[0].gain === 1, 'the next music at full volume');
+});
+
+// What mossfalcon-verify prints for a run file: one line per game.
+function verify(file) {
+  assert.ok(VERIFY_BINARY, 'VERIFY_BINARY names the native verifier');
+  return execFileSync(VERIFY_BINARY, [file], {encoding: 'utf8'});
+}
+
+async function outcomesShown(page) {
+  return page.textContent('#outcomes');
+}
+
+async function waitForOutcomes(page, text, seconds) {
+  await waitFor(page, (expected) => document.getElementById('outcomes').textContent === expected, text, seconds);
+}
+
+test('a game over played by keys: its download passes the verifier, its link and the file play it again', async (t) => {
+  await browser.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(baseUrl).origin});
+  const {page, problems} = await openGame('');
+  await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
+  assert.equal(await page.isDisabled('#download'), true, 'nothing to download before a game has ended');
+  assert.equal(await page.textContent('h1'), 'MOSS FALCON <ASCII>');
+
+  // A ship that does nothing is hit by the first bullet that reaches it.
+  await pressKey(page, 'Space');
+  await waitFor(page, () => document.getElementById('outcomes').textContent !== '', null, 120);
+  const shown = await outcomesShown(page);
+  assert.match(shown, /^GAME OVER \d\d:\d\d:\d\d\d frame \d+$/);
+  const endFrame = Number(/frame (\d+)/.exec(shown)[1]);
+  assert.equal(await page.evaluate(() => Module.vesk.state().state), GAMEOVER);
+
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.match(download.suggestedFilename(), /^mossfalcon-game-over-\d\d-\d\d-\d\d\d\.txt$/);
+  const file = path.join(WORK, 'game-over-run.txt');
+  await download.saveAs(file);
+  const run = fs.readFileSync(file, 'utf8');
+  assert.match(run, /^seed \d+\n/, 'the recording starts with its seed');
+  assert.match(run, /^\d+ key=32$/m, 'the Space press recorded');
+  assert.equal(verify(file), shown + '\n', 'the verifier sees the game the page showed');
+
+  await page.click('#copy-link');
+  await waitFor(page, () => /^Copied a link/.test(document.getElementById('status').textContent), null, 10);
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.ok(link.startsWith(baseUrl + '#run='), link);
+  t.diagnostic(`a game over: run file ${Buffer.byteLength(run)} bytes, link ${link.length} characters`);
+
+  // The link alone, in a fresh page, plays the same game to the same end.
+  const linked = await openGame(link);
+  await waitForOutcomes(linked.page, shown, 120);
+  await waitFor(linked.page, (frame) => Module.vesk.state().frame > frame + 30, endFrame, 10);
+  assert.equal(await linked.page.evaluate(() => Module.vesk.watched()), run, 'the link carries the file exactly');
+  assert.equal(await linked.page.evaluate(() => Module.vesk.state().state), GAMEOVER, 'rests on the end screen');
+  assert.deepEqual(linked.problems, []);
+  await linked.page.close();
+
+  // A run file dropped on the page is watched instead of playing.
+  const loaded = page.waitForEvent('load');
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'dropped.txt', {type: 'text/plain'}));
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+  }, run);
+  await loaded;
+  await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
+  assert.equal(await page.evaluate(() => Module.vesk.watched()), run);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the clear replay opened from a file plays to GAME CLEAR; the best time stays after a reload', async () => {
+  const expected = verify(path.join(REPO, CLEAR_REPLAY));
+  assert.match(expected, /^GAME CLEAR \d\d:\d\d:\d\d\d frame \d+\n$/);
+  const {page, problems} = await openGame('');
+  // The clear replay watched before counted too.
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
+  assert.equal(await page.textContent('#best'), 'No clear yet.');
+  assert.equal(await page.isHidden('#watch-best'), true);
+
+  const loaded = page.waitForEvent('load');
+  await page.setInputFiles('#watch-file', path.join(REPO, CLEAR_REPLAY));
+  await loaded;
+  await waitForOutcomes(page, expected.trim(), 300);
+  const time = /\d\d:\d\d:\d\d\d/.exec(expected)[0];
+  await waitFor(page, (text) => document.getElementById('best').textContent.startsWith(text), time, 5);
+  await page.screenshot({path: path.join(WORK, 'web-page.png')});
+
+  await page.reload();
+  assert.ok((await page.textContent('#best')).startsWith(time), 'the best time after a reload');
+  const watching = page.waitForEvent('load');
+  await page.click('#watch-best');
+  await watching;
+  await waitFor(page, () => Module.vesk.watched() !== null, null, 120);
+  const best = path.join(WORK, 'best-run.txt');
+  fs.writeFileSync(best, await page.evaluate(() => Module.vesk.watched()));
+  assert.equal(verify(best), expected, 'the kept run clears the stage in the same time');
+  assert.deepEqual(problems, []);
+  await page.close();
 });
