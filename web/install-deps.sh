@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the browser build needs and is missing: emscripten (with its
-# clang, binaryen and node) and make; with --browser also Chromium and npm
+# clang, binaryen and node), cmake and make; with --browser also Chromium and npm
 # for the browser test. Uses the project's installer (root or sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(emscripten make)
+packages=(emscripten cmake make)
 if [ "${1:-}" = "--browser" ]; then
     packages+=(chromium)
     # A node from elsewhere may bring its own npm and refuse Debian's.
