@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layers, enforced both ways: only framework/ may see the platform
 # (token/ and game/ speak to SDL and OpenGL through the framework alone);
-# framework/ sees nothing of token/ or game/; token/ sees nothing of ours.
+# framework/ sees nothing of token/ or game/; token/ sees nothing of ours;
+# emscripten itself is seen by the browser bridges in framework/web/ alone.
 set -u
 root="$1"
 status=0
@@ -20,5 +21,6 @@ check() {
 check 'SDL|SDL/|GL/|SDL_' "platform headers outside framework/" token game
 check 'game/|token/' "framework/ includes the layers above it" framework
 check 'framework/|game/' "token/ includes the layers beside or above it" token
-[ "$status" = 0 ] && echo "token/ and game/ include no platform header; framework/ and token/ include nothing above them"
+check 'emscripten' "emscripten headers outside framework/web/" --exclude-dir=web framework token game
+[ "$status" = 0 ] && echo "token/ and game/ include no platform header; framework/ and token/ include nothing above them; only framework/web/ sees emscripten"
 exit "$status"
