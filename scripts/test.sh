@@ -105,9 +105,13 @@ bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 # machine that cannot have them fails now rather than skipping that test.
 bash web/install-deps.sh --browser
 
+# Line tables only (-g1): backtraces and sanitizer reports keep their file
+# and line, and the compiler spends about a third less time than with full
+# debug information. The instrumented builds use -O1, as the sanitizers'
+# authors advise: half the compile time of -O2 under instrumentation.
 stage "build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON \
-    >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
@@ -117,6 +121,7 @@ checked=${MOSSFALCON_CHECKED:-1}
 if [ "$checked" != 0 ]; then
     # In a session of its own, so that a failing run can stop the whole build.
     JOBS=$jobs setsid bash -c 'cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON &&
         cmake --build build-sanitize -j"$JOBS"' >build-sanitize.log 2>&1 &
     sanitizer_build=$!
@@ -169,12 +174,17 @@ keep_test_log() {
     done
     return 0
 }
+# Left out here: the browser test (none of its code is instrumented), and
+# the launcher and package tests, which wrap in shell the same game binary
+# the rest of this pass already runs, and whose real-key games run at the
+# game's own pace.
+not_instrumented='^(web_browser|launcher_.*|package_.*)$'
 status=0
 run_ctest build-sanitize/suite.log --test-dir build-sanitize --timeout 900 -j"$jobs" -LE timing \
-    "$@" || status=$?
+    -E "$not_instrumented" "$@" || status=$?
 keep_test_log suite
 if [ "$status" = 0 ]; then
-    run_timing_tests build-sanitize -E '^web_browser$' "$@" || status=$?
+    run_timing_tests build-sanitize -E "$not_instrumented" "$@" || status=$?
     keep_test_log timing
 fi
 ctest_env=()
@@ -189,6 +199,7 @@ fi
 
 stage "fuzz build"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_replay fuzz_run_options
 
