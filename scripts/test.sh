@@ -3,8 +3,8 @@
 # warnings as errors, and runs every test headless: one Xvfb with Mesa's
 # software OpenGL, SDL's dummy audio. Then the checked runs: the whole suite
 # again built with AddressSanitizer, LeakSanitizer and UBSan
-# (build-sanitize/), failing on any report (the browser build's test is left
-# out: none of its code is instrumented), and each libFuzzer target for
+# (build-sanitize/), failing on any report (the browser, launcher and
+# package tests are left out, see below), and each libFuzzer target for
 # FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go to every ctest run;
 # MOSSFALCON_CHECKED=0 leaves the checked runs out.
 #
