@@ -123,6 +123,7 @@ Module.noAudioDecoding = true;
   }
 
   Module.preRun = [].concat(Module.preRun || [], [function() {
+    // A major number of its own, clear of emscripten's devices (1, 5, 6, 64 up).
     var device = FS.makedev(250, 0);
     FS.registerDevice(device, traceDevice);
     FS.mkdev(TRACE_FILE, device);
