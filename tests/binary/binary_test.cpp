@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/binary/game_process.h"
 #include "tests/support/bmp_fixture.h"
@@ -19,6 +22,15 @@ int whitePixels(const BmpImage& image, int x0, int y0, int x1, int y1) {
         }
     }
     return count;
+}
+
+// A test for a trace line: it holds every fragment.
+std::function<bool(const std::string&)> hasAll(std::vector<std::string> fragments) {
+    return [fragments](const std::string& line) {
+        return std::all_of(fragments.begin(), fragments.end(), [&](const std::string& fragment) {
+            return line.find(fragment) != std::string::npos;
+        });
+    };
 }
 
 // Presses F12 and reads the screenshot the game saves.
@@ -38,13 +50,7 @@ TEST(BinaryTest, TitleThenPlayThenEscapeQuits) {
     game.start();
     ASSERT_TRUE(game.waitForWindow(20)) << "no window titled MossFalcon@";
     // The title is whole once the cover has slid away.
-    ASSERT_TRUE(game.waitForTraceLine(
-        "trace.jsonl",
-        [](const std::string& line) {
-            return line.find("\"state\":0,") != std::string::npos &&
-                   line.find("\"cover\":0,") != std::string::npos;
-        },
-        30));
+    ASSERT_TRUE(game.waitForTraceLine("trace.jsonl", hasAll({"\"state\":0,", "\"cover\":0,"}), 30));
 
     BmpImage title = screenshot(game);
     ASSERT_EQ(title.width, 640);
@@ -59,13 +65,8 @@ TEST(BinaryTest, TitleThenPlayThenEscapeQuits) {
 
     game.press("space");
     // In play, with the first W on the board.
-    ASSERT_TRUE(game.waitForTraceLine(
-        "trace.jsonl",
-        [](const std::string& line) {
-            return line.find("\"state\":1,") != std::string::npos &&
-                   line.find("\"enemies\":[{") != std::string::npos;
-        },
-        30));
+    ASSERT_TRUE(
+        game.waitForTraceLine("trace.jsonl", hasAll({"\"state\":1,", "\"enemies\":[{"}), 30));
     BmpImage play = screenshot(game);
     EXPECT_EQ(whitePixels(play, 168, 192, 472, 208), 0) << "the title text is gone in play";
     EXPECT_GT(whitePixels(play, 599, 215, 623, 239), 20) << "the first W in column 23, lane 1";
