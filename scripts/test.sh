@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing (the browser test's toolchain too), builds with
-# warnings as errors, and runs every test headless: one Xvfb with Mesa's
-# software OpenGL, SDL's dummy audio. Then the checked runs: the whole suite
-# again built with AddressSanitizer, LeakSanitizer and UBSan
-# (build-sanitize/), failing on any report (the browser, launcher and
+# warnings as errors, and runs every test headless: Xvfb with Mesa's
+# software OpenGL, SDL's dummy audio. Then the checked runs, from one clang
+# build (build-sanitize/): the whole suite again with AddressSanitizer,
+# LeakSanitizer and UBSan, failing on any report (the browser, launcher and
 # package tests are left out, see below), and each libFuzzer target for
-# FUZZ_SECONDS (build-fuzz/, clang). Extra arguments go to every ctest run;
-# MOSSFALCON_CHECKED=0 leaves the checked runs out.
+# FUZZ_SECONDS. Extra arguments go to every ctest run; MOSSFALCON_CHECKED=0
+# leaves the checked runs out.
 #
 # The game is deterministic, so a test that fails once has found a fault:
 # every test fails the run on its first failure, except those labelled
 # `timing` (they depend on the wall clock or the shared X keyboard), which
-# run apart, after the rest, and may run once more; every such retry is
-# printed in the summary. Under CI=true a test that did not run (skipped)
+# run apart, after the rest, with nothing beside them but work at the lowest
+# priority, and may run once more; every such retry is printed in the
+# summary. Under CI=true a test that did not run (skipped)
 # fails the run. The run ends with the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,7 @@ stage_seconds=()
 retries=()
 current_stage=""
 stage_started=$SECONDS
+fuzzers=()
 
 end_stage() {
     if [ -n "$current_stage" ]; then
@@ -38,9 +40,12 @@ stage() {
 }
 summary() {
     local status=$?
-    if [ -n "${sanitizer_build:-}" ] && kill -0 "$sanitizer_build" 2>/dev/null; then
-        kill -- -"$sanitizer_build" 2>/dev/null || true
-    fi
+    for group in "${sanitizer_build:-}" "${sanitizer_suite:-}"; do
+        if [ -n "$group" ] && kill -0 "$group" 2>/dev/null; then
+            kill -- -"$group" 2>/dev/null || true
+        fi
+    done
+    for fuzzer in "${fuzzers[@]}"; do kill "$fuzzer" 2>/dev/null || true; done
     end_stage
     echo
     echo "| stage | time |"
@@ -67,13 +72,15 @@ jobs=$(nproc)
 
 # ctest under Xvfb with the variables in ctest_env (for ctest and the tests
 # only, not the X server), its output kept in LOG; under CI=true a skipped
-# test fails, with ctest's reason printed.
+# test fails, with ctest's reason printed. Two runs at once look for a free
+# display from different numbers (first_display), so that they never race
+# for the same one.
 ctest_env=()
 run_ctest() {
     local log=$1
     shift
     local status=0
-    xvfb-run -a -s "-screen 0 1024x768x24" env "${ctest_env[@]}" ctest --output-on-failure "$@" 2>&1 |
+    xvfb-run -a -n "${first_display:-99}" -s "-screen 0 1024x768x24" env "${ctest_env[@]}" ctest --output-on-failure "$@" 2>&1 |
         tee "$log" || status=$?
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
@@ -116,13 +123,15 @@ cmake --build build -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
 # The sanitizer build runs beside the suite: much of the suite waits on
-# processes and windows, and the compiler fills that time. Only the timing
-# tests need the machine to themselves, so they wait for it.
+# processes and windows, and the compiler fills that time. One clang build
+# holds both checked runs: the suite instrumented with ASan, LSan and UBSan,
+# and the libFuzzer targets (their coverage instrumentation costs the suite
+# little, and a second instrumented build would cost minutes).
 if [ "$checked" != 0 ]; then
     # In a session of its own, so that a failing run can stop the whole build.
-    JOBS=$jobs setsid bash -c 'cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON &&
+    JOBS=$jobs setsid bash -c 'cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON -DMOSSFALCON_FUZZ=ON &&
         cmake --build build-sanitize -j"$JOBS"' >build-sanitize.log 2>&1 &
     sanitizer_build=$!
 fi
@@ -139,32 +148,28 @@ if [ "$checked" != 0 ]; then
     fi
 fi
 
-stage "timing tests"
-run_timing_tests build "$@"
-
-[ "$checked" = 0 ] && exit 0
-
-stage "suite under the sanitizers"
 # ASan and LSan reports go to files in reports/, printed below, so that one
 # from a process whose exit status no test looks at still fails the run.
-# UBSan (GCC's) ignores log_path: its reports are found in the output of
-# every test, which each ctest run keeps in its LastTest.log.
+# UBSan's are looked for in the output of every test too, which each ctest
+# run keeps in its LastTest.log.
 reports="$PWD/build-sanitize/reports"
-rm -rf "$reports" build-sanitize/Testing/Temporary/LastTest*.log && mkdir -p "$reports"
 logs="$PWD/build-sanitize/test-logs"
-rm -rf "$logs" && mkdir -p "$logs"
 # Mesa's GLX driver and EGL library are unloaded by SDL_Quit, before the
 # leak check; the blocks their globals still held would then be reported
 # with no module to name. Preloaded, they stay mapped and those blocks stay
-# reachable. (Preloading needs ASan's link-order check off.)
+# reachable. (Preloading needs ASan's link-order check off where the runtime
+# is a shared library.)
 # Allocation stacks are unwound in full (fast_unwind_on_malloc=0): SDL, D-Bus
 # and Mesa keep no frame pointers, and the suppressions name their functions,
 # which only a full unwind reaches. That unwind hangs in llvmpipe's JIT
 # unless jit_frames is preloaded too (see tests/sanitizers/jit_frames.cpp).
+# Twelve frames of each stack are enough for the suppressions (at eight they
+# miss sdl12-compat's window surface, and the leak canary fails), and unwinding
+# no deeper saves a fifth of this pass: Mesa allocates in every frame it draws.
 multiarch="$(gcc -print-multiarch)"
-ctest_env=(
+sanitizer_env=(
     LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0 $PWD/build-sanitize/tests/sanitizers/libmossfalcon_jit_frames.so"
-    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0:log_path=$reports/asan"
+    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0:malloc_context_size=12:log_path=$reports/asan"
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 )
@@ -174,20 +179,49 @@ keep_test_log() {
     done
     return 0
 }
-# Left out here: the browser test (none of its code is instrumented), and
-# the launcher and package tests, which wrap in shell the same game binary
-# the rest of this pass already runs, and whose real-key games run at the
-# game's own pace.
+# Left out of the sanitizer run: the browser test (none of its code is
+# instrumented), and the launcher and package tests, which wrap in shell the
+# same game binary the rest of this pass already runs, and whose real-key
+# games run at the game's own pace.
 not_instrumented='^(web_browser|launcher_.*|package_.*)$'
+
+# The browser test checks the page's pacing, which any work beside it
+# stretches, even at the lowest priority: it runs alone. The other timing
+# tests wait on the wall clock (the game's own pace, real key presses) and
+# have an X server of their own; the sanitizer suite fills the time they
+# leave idle, at the lowest priority (nice 19), so that it takes only what
+# they do not use.
+stage "browser test"
+run_timing_tests build -R '^web_browser$' "$@"
+if [ "$checked" != 0 ]; then
+    rm -rf "$reports" "$logs" build-sanitize/Testing/Temporary/LastTest*.log
+    mkdir -p "$reports" "$logs"
+    ctest_env=("${sanitizer_env[@]}")
+    setsid nice -n 19 bash -c "$(declare -f run_ctest); $(declare -p ctest_env);"'
+        run_ctest build-sanitize/suite.log --test-dir build-sanitize --timeout 900 -j"$0" \
+            -LE timing -E "$1" "${@:2}"' "$jobs" "$not_instrumented" "$@" \
+        >build-sanitize/suite-run.log 2>&1 &
+    sanitizer_suite=$!
+    ctest_env=()
+    stage "timing tests (the sanitizer suite beside them, at nice 19)"
+else
+    stage "timing tests"
+fi
+first_display=200 run_timing_tests build -E '^web_browser$' "$@"
+
+[ "$checked" = 0 ] && exit 0
+
+stage "suite under the sanitizers, the rest of it"
 status=0
-run_ctest build-sanitize/suite.log --test-dir build-sanitize --timeout 900 -j"$jobs" -LE timing \
-    -E "$not_instrumented" "$@" || status=$?
+wait "$sanitizer_suite" || status=$?
+cat build-sanitize/suite-run.log
 keep_test_log suite
 if [ "$status" = 0 ]; then
+    ctest_env=("${sanitizer_env[@]}")
     run_timing_tests build-sanitize -E "$not_instrumented" "$@" || status=$?
+    ctest_env=()
     keep_test_log timing
 fi
-ctest_env=()
 if [ -n "$(ls -A "$reports")" ] ||
     grep -q -E "runtime error:|ERROR: [A-Za-z]+Sanitizer" "$logs"/*.log 2>/dev/null; then
     cat "$reports"/* /dev/null
@@ -197,27 +231,32 @@ if [ -n "$(ls -A "$reports")" ] ||
 fi
 [ "$status" = 0 ] || exit "$status"
 
-stage "fuzz build"
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_replay fuzz_run_options
-
-# New inputs go to a scratch corpus; the committed seeds are only read. A
-# crash, leak, UB report or failed check ends the target with a non-zero status
-# and leaves its input in build-fuzz/ (commit it under tests/fuzz/regressions/).
-for target in replay run_options; do
-    stage "fuzzing $target for ${FUZZ_SECONDS:-30} s"
-    scratch="build-fuzz/corpus-$target"
+# Both targets at once, a core each. New inputs go to a scratch corpus; the
+# committed seeds are only read. A crash, leak, UB report or failed check
+# ends the target with a non-zero status and leaves its input in
+# build-sanitize/ (commit it under tests/fuzz/regressions/).
+stage "fuzzing for ${FUZZ_SECONDS:-30} s"
+targets=(replay run_options)
+fuzzers=()
+for target in "${targets[@]}"; do
+    scratch="build-sanitize/corpus-$target"
     mkdir -p "$scratch"
-    log="build-fuzz/fuzz-$target.log"
-    if ! "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 \
+    "build-sanitize/tests/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 \
         -rss_limit_mb=2048 -dict=tests/fuzz/replay.dict -print_final_stats=1 \
-        -artifact_prefix="build-fuzz/$target-" "$scratch" "tests/fuzz/corpus/$target" \
-        >"$log" 2>&1; then
-        tail -n 80 "$log"
-        echo "fuzz_$target failed; its input is in build-fuzz/" >&2
-        exit 1
-    fi
-    grep -E "^Done|stat::number_of_executed_units" "$log"
+        -artifact_prefix="build-sanitize/$target-" "$scratch" "tests/fuzz/corpus/$target" \
+        >"build-sanitize/fuzz-$target.log" 2>&1 &
+    fuzzers+=($!)
 done
+failed=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    log="build-sanitize/fuzz-$target.log"
+    if wait "${fuzzers[$i]}"; then
+        echo "fuzz_$target: $(grep -E "^Done" "$log")"
+    else
+        tail -n 80 "$log"
+        echo "fuzz_$target failed; its input is in build-sanitize/" >&2
+        failed=1
+    fi
+done
+exit "$failed"
