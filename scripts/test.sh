@@ -13,8 +13,8 @@
 # `timing` (they depend on the wall clock or the shared X keyboard), which
 # run apart, after the rest, with nothing beside them but work at the lowest
 # priority, and may run once more; every such retry is printed in the
-# summary. Under CI=true a test that did not run (skipped)
-# fails the run. The run ends with the time of each stage.
+# summary. Under CI=true a test that did not run (skipped) fails the run.
+# The run ends with the time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,8 +80,8 @@ run_ctest() {
     local log=$1
     shift
     local status=0
-    xvfb-run -a -n "${first_display:-99}" -s "-screen 0 1024x768x24" env "${ctest_env[@]}" ctest --output-on-failure "$@" 2>&1 |
-        tee "$log" || status=$?
+    xvfb-run -a -n "${first_display:-99}" -s "-screen 0 1024x768x24" \
+        env "${ctest_env[@]}" ctest --output-on-failure "$@" 2>&1 | tee "$log" || status=$?
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
         echo "a test did not run; under CI=true that fails the run" >&2
