@@ -79,11 +79,25 @@ void GameProcess::start() {
 }
 
 bool GameProcess::waitForWindow(int seconds) {
-    // --all: both conditions must hold; by default xdotool takes either, and
-    // would find another test's game window on the shared display.
-    windowId = run("timeout " + std::to_string(seconds) + " xdotool search --all --sync --pid " +
-                   std::to_string(pid) + " --name '^MossFalcon@$' 2>/dev/null | head -n 1");
-    return !windowId.empty();
+    // One search at a time, again until the deadline, rather than xdotool's
+    // own --sync: other tests' windows come and go on the shared display,
+    // and one that goes while xdotool reads the window tree ends its search
+    // at once with an X error (BadWindow). --all: both conditions must hold;
+    // by default xdotool takes either, and would find another test's window.
+    const std::string search = "xdotool search --all --pid " + std::to_string(pid) +
+                               " --name '^MossFalcon@$' 2>/dev/null | head -n 1";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        windowId = run(search);
+        if (!windowId.empty()) return true;
+        // Ended without a window: looked at without reaping, for waitForExit.
+        siginfo_t info{};
+        if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 bool GameProcess::waitForTraceLine(const std::string& traceName,
