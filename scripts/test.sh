@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing (the browser test's toolchain too), builds with
+# Installs what is missing (the browser tests' toolchain too), builds with
 # warnings as errors, and runs every test headless: Xvfb with Mesa's
 # software OpenGL, SDL's dummy audio. Then the checked runs, from one clang
 # build (build-sanitize/): the whole suite again with AddressSanitizer,
@@ -40,7 +40,7 @@ stage() {
 }
 summary() {
     local status=$?
-    for group in "${sanitizer_build:-}" "${sanitizer_suite:-}"; do
+    for group in "${sanitizer_build:-}" "${web_build:-}" "${sanitizer_suite:-}"; do
         if [ -n "$group" ] && kill -0 "$group" 2>/dev/null; then
             kill -- -"$group" 2>/dev/null || true
         fi
@@ -90,19 +90,20 @@ run_ctest() {
     return "$status"
 }
 
-# The `timing` tests of BUILD_DIR, one at a time; those that fail run once
-# more, and the second result stands.
+# The `timing` tests of BUILD_DIR, one at a time, their output kept in
+# BUILD_DIR/NAME.log; those that fail run once more, and the second result
+# stands.
 run_timing_tests() {
-    local build=$1
-    shift
-    if run_ctest "$build/timing.log" --test-dir "$build" --timeout 900 -L timing "$@"; then
+    local build=$1 name=$2
+    shift 2
+    if run_ctest "$build/$name.log" --test-dir "$build" --timeout 900 -L timing "$@"; then
         return 0
     fi
     local failed="$build/Testing/Temporary/LastTestsFailed.log"
     [ -s "$failed" ] || return 1
-    while IFS=: read -r _ name; do retries+=("$name ($build)"); done <"$failed"
+    while IFS=: read -r _ test; do retries+=("$test ($build)"); done <"$failed"
     echo "== running the failed timing tests once more"
-    run_ctest "$build/timing-retry.log" --test-dir "$build" --timeout 900 --rerun-failed "$@"
+    run_ctest "$build/$name-retry.log" --test-dir "$build" --timeout 900 --rerun-failed "$@"
 }
 
 stage "install"
@@ -136,7 +137,16 @@ if [ "$checked" != 0 ]; then
     sanitizer_build=$!
 fi
 
-stage "suite (the sanitizer build beside it)"
+# The browser version's site, for the browser tests, is built beside the
+# suite as well (in a session of its own, for the same reason).
+setsid bash web/build.sh build/web >build/web-build.log 2>&1 &
+web_build=$!
+
+if [ "$checked" != 0 ]; then
+    stage "suite (the sanitizer build and the browser build beside it)"
+else
+    stage "suite (the browser build beside it)"
+fi
 run_ctest build/suite.log --test-dir build --timeout 600 -j"$jobs" -LE timing "$@"
 
 if [ "$checked" != 0 ]; then
@@ -179,27 +189,34 @@ keep_test_log() {
     done
     return 0
 }
-# Left out of the sanitizer run: the browser test (none of its code is
+# Left out of the sanitizer run: the browser tests (none of their code is
 # instrumented), and the launcher and package tests, which wrap in shell the
 # same game binary the rest of this pass already runs, and whose real-key
 # games run at the game's own pace.
-not_instrumented='^(web_browser|launcher_.*|package_.*)$'
+not_instrumented='^(web_browser.*|launcher_.*|package_.*)$'
 
-# The browser test checks the page's pacing, which any work beside it
-# stretches, even at the lowest priority: it runs alone. The other timing
-# tests wait on the wall clock (the game's own pace, real key presses) and
-# have an X server of their own; the sanitizer suite fills the time they
-# leave idle, at the lowest priority (nice 19), so that it takes only what
-# they do not use.
-stage "browser test"
-run_timing_tests build -R '^web_browser$' "$@"
+# The browser's pacing test checks the page's frame periods and the music's
+# fade, which any work beside it stretches, even at the lowest priority: it
+# runs alone. The other timing tests wait on the wall clock (the game's own
+# pace, real key presses) and have an X server of their own; the sanitizer
+# suite fills the time they leave idle, at the lowest priority (nice 19), so
+# that it takes only what they do not use.
+if ! wait "$web_build"; then
+    tail -n 60 build/web-build.log
+    echo "the browser build failed" >&2
+    exit 1
+fi
+stage "browser pacing test"
+run_timing_tests build pacing -R '^web_browser_pacing$' "$@"
 if [ "$checked" != 0 ]; then
     rm -rf "$reports" "$logs" build-sanitize/Testing/Temporary/LastTest*.log
     mkdir -p "$reports" "$logs"
     ctest_env=("${sanitizer_env[@]}")
+    # One test more than the cores: an instrumented replay waits on its
+    # window and its renderer's thread for about a sixth of its time.
     setsid nice -n 19 bash -c "$(declare -f run_ctest); $(declare -p ctest_env);"'
         run_ctest build-sanitize/suite.log --test-dir build-sanitize --timeout 900 -j"$0" \
-            -LE timing -E "$1" "${@:2}"' "$jobs" "$not_instrumented" "$@" \
+            -LE timing -E "$1" "${@:2}"' "$((jobs + 1))" "$not_instrumented" "$@" \
         >build-sanitize/suite-run.log 2>&1 &
     sanitizer_suite=$!
     ctest_env=()
@@ -207,7 +224,7 @@ if [ "$checked" != 0 ]; then
 else
     stage "timing tests"
 fi
-first_display=200 run_timing_tests build -E '^web_browser$' "$@"
+first_display=200 run_timing_tests build timing -E '^web_browser_pacing$' "$@"
 
 [ "$checked" = 0 ] && exit 0
 
@@ -218,7 +235,7 @@ cat build-sanitize/suite-run.log
 keep_test_log suite
 if [ "$status" = 0 ]; then
     ctest_env=("${sanitizer_env[@]}")
-    run_timing_tests build-sanitize -E "$not_instrumented" "$@" || status=$?
+    run_timing_tests build-sanitize timing -E "$not_instrumented" "$@" || status=$?
     ctest_env=()
     keep_test_log timing
 fi

@@ -64,6 +64,8 @@ void GameProcess::setEnvironment(const std::string& name, const std::string& val
     environment.emplace_back(name, value);
 }
 
+void GameProcess::drawStraightToWindow() { setEnvironment("SDL12COMPAT_OPENGL_SCALING", "0"); }
+
 void GameProcess::start() {
     pid = fork();
     if (pid == 0) {

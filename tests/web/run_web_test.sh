@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version and plays it in headless Chromium:
-#   run_web_test.sh SOURCE_DIR WORK_DIR NATIVE_BINARY
+# Builds the browser version (or brings its build up to date) and plays it
+# in headless Chromium with one file of browser tests:
+#   run_web_test.sh SOURCE_DIR WORK_DIR NATIVE_BINARY TEST_FILE
 # Exit 77 (reported as skipped) only when the web toolchain cannot be
 # installed here, and never under CI=true, where that fails; everything after
 # that passes or fails.
@@ -8,6 +9,7 @@ set -uo pipefail
 source_dir=$1
 work=$2
 native_binary=$3
+test_file=$4
 mkdir -p "$work"
 started=$SECONDS
 
@@ -51,6 +53,6 @@ echo "built after $((SECONDS - started)) s"
 export WEB_SITE=$work/site WEB_WORK=$work REPO=$source_dir NATIVE_BINARY=$native_binary
 export NODE_PATH=$node_dir/node_modules
 status=0
-node --test "$source_dir/tests/web/browser_test.js" || status=$?
+node --test "$source_dir/tests/web/$test_file" || status=$?
 echo "finished after $((SECONDS - started)) s"
 exit $status

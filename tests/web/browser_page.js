@@ -1,0 +1,112 @@
+// What both browser test files share: the site served on loopback, one
+// headless Chromium, and the ways a test opens, drives and reads the page.
+// Environment: WEB_SITE (the built site), WEB_WORK (scratch), REPO (the
+// sources), NODE_PATH (where playwright-core is).
+'use strict';
+const {spawn} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const {chromium} = require('playwright-core');
+const {decodePng} = require('./png.js');
+
+const SITE = process.env.WEB_SITE;
+const WORK = process.env.WEB_WORK;
+const REPO = process.env.REPO;
+const CLEAR_REPLAY = 'replays/clear-seed-7.txt';
+const STATES = {PLAY: 1, GAMEOVER: 5, CLEAR: 7};
+
+// The server and the browser of the test file that called start().
+const session = {server: null, baseUrl: null, browser: null};
+
+async function start() {
+  session.server = spawn(process.execPath, [path.join(REPO, 'web/serve.js'), SITE, '0'],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+  session.baseUrl = await new Promise((resolve, reject) => {
+    session.server.stdout.on('data', (chunk) => {
+      const match = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
+      if (match) resolve(match[1]);
+    });
+    session.server.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
+  });
+  const profile = fs.mkdtempSync(path.join(WORK, 'chromium-profile-'));
+  session.browser = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: {width: 1000, height: 600},
+    args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--no-first-run', '--autoplay-policy=user-gesture-required'],
+  });
+}
+
+async function stop() {
+  if (session.browser) await session.browser.close();
+  if (session.server) session.server.kill();
+}
+
+// A page of the game (a query, or a whole address) whose console errors and
+// uncaught exceptions are kept.
+async function openGame(address) {
+  const page = await session.browser.newPage();
+  const problems = [];
+  const output = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    if (message.type() === 'log') output.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  await page.goto(address.startsWith('http') ? address : session.baseUrl + address);
+  return {page, problems, output};
+}
+
+async function waitFor(page, predicate, argument, seconds) {
+  await page.waitForFunction(predicate, argument, {timeout: seconds * 1000, polling: 50});
+}
+
+// A key held long enough for a frame's input sample to see it, as a player's is.
+async function pressKey(page, key) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(120);
+  await page.keyboard.up(key);
+}
+
+async function canvasShot(page) {
+  return decodePng(await page.locator('#canvas').screenshot());
+}
+
+// Pixels of glyph white (the board's grid and background are grey or black).
+function whitePixels(image, left, top, right, bottom) {
+  let count = 0;
+  for (let y = top; y < bottom; y++) {
+    for (let x = left; x < right; x++) {
+      const [r, g, b] = image.at(x, y);
+      if (r > 200 && g > 200 && b > 200) count++;
+    }
+  }
+  return count;
+}
+
+// The 26-pixel cell of a grid column and a lane centre.
+function cellWhite(image, column, laneY) {
+  return whitePixels(image, 26 * column + 1, laneY - 12, 26 * column + 25, laneY + 12);
+}
+
+// The trace lines without the clock, which no two runs share.
+function framesOf(text) {
+  return text.trim().split('\n').map((line) => {
+    const frame = JSON.parse(line);
+    delete frame.ticks;
+    return frame;
+  });
+}
+
+// The first frame whose music list holds the call, or -1.
+function musicFrame(frames, call) {
+  const found = frames.find((frame) => frame.music.includes(call));
+  return found ? found.frame : -1;
+}
+
+module.exports = {
+  session, start, stop, openGame, waitFor, pressKey, canvasShot, whitePixels, cellWhite, framesOf,
+  musicFrame, CLEAR_REPLAY, STATES, WORK, REPO,
+};
