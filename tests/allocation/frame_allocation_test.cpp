@@ -160,6 +160,13 @@ protected:
 };
 
 TEST_F(FrameAllocationTest, TenThousandBusyFramesAllocateNothingOutsideTheRenderer) {
+    // Which pixels the renderer fills is none of this test's business, and
+    // filling them was most of its time: a one-pixel scissor box keeps Mesa
+    // from rasterising, while every call of ours is made as before. Set
+    // before the first frame, so that the renderer builds its state for it
+    // before the count.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
     // The title, then fire starts play and its music; the stage clock is put
     // past its timetable so that only the filler places enemies. These
     // frames also let the renderer build its state once.
@@ -178,6 +185,7 @@ TEST_F(FrameAllocationTest, TenThousandBusyFramesAllocateNothingOutsideTheRender
         playFrames += scene->state == SceneMain::PLAY ? 1 : 0;
     }
     const AllocationTally tally = stopCountingAllocations();
+    glDisable(GL_SCISSOR_TEST);
 
     EXPECT_EQ(playFrames, FRAMES) << "the ship was hit: the field left play";
     EXPECT_GT(destroySounds, FRAMES) << "enemies were not being destroyed";
