@@ -176,10 +176,12 @@ logs="$PWD/build-sanitize/test-logs"
 # Twelve frames of each stack are enough for the suppressions (at eight they
 # miss sdl12-compat's window surface, and the leak canary fails), and unwinding
 # no deeper saves a fifth of this pass: Mesa allocates in every frame it draws.
+# Programs that never start SDL take the quicker frame-pointer unwind from a
+# file of their own (tests/sanitizers/CMakeLists.txt).
 multiarch="$(gcc -print-multiarch)"
 sanitizer_env=(
     LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0 $PWD/build-sanitize/tests/sanitizers/libmossfalcon_jit_frames.so"
-    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0:malloc_context_size=12:log_path=$reports/asan"
+    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0:malloc_context_size=12:log_path=$reports/asan:include_if_exists=$PWD/build-sanitize/sanitizer-options/%b"
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 )
