@@ -3,10 +3,10 @@
 # warnings as errors, and runs every test headless: Xvfb with Mesa's
 # software OpenGL, SDL's dummy audio. Then the checked runs, from one clang
 # build (build-sanitize/): the whole suite again with AddressSanitizer,
-# LeakSanitizer and UBSan, failing on any report (the browser, launcher and
-# package tests are left out, see below), and each libFuzzer target for
-# FUZZ_SECONDS. Extra arguments go to every ctest run; MOSSFALCON_CHECKED=0
-# leaves the checked runs out.
+# LeakSanitizer and UBSan, failing on any report (the browser, launcher,
+# package and clear replay tests are left out, see below), and each libFuzzer
+# target for FUZZ_SECONDS. Extra arguments go to every ctest run;
+# MOSSFALCON_CHECKED=0 leaves the checked runs out.
 #
 # The game is deterministic, so a test that fails once has found a fault:
 # every test fails the run on its first failure, except those labelled
@@ -192,10 +192,12 @@ keep_test_log() {
     return 0
 }
 # Left out of the sanitizer run: the browser tests (none of their code is
-# instrumented), and the launcher and package tests, which wrap in shell the
+# instrumented); the launcher and package tests, which wrap in shell the
 # same game binary the rest of this pass already runs, and whose real-key
-# games run at the game's own pace.
-not_instrumented='^(web_browser.*|launcher_.*|package_.*)$'
+# games run at the game's own pace; and ClearReplay's three games, each the
+# very run of BinaryAgreementTest's clear (the same binary, file, pace and
+# trace), which this pass already makes once.
+not_instrumented='^(web_browser.*|launcher_.*|package_.*|ClearReplay\..*)$'
 
 # The browser's pacing test checks the page's frame periods and the music's
 # fade, which any work beside it stretches, even at the lowest priority: it

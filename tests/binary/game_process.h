@@ -20,8 +20,9 @@ public:
     void setEnvironment(const std::string& name, const std::string& value);
     // For runs whose pixels no test reads: the game draws straight into its
     // window instead of into sdl12-compat's offscreen copy, which is scaled
-    // into the window every frame. The frames are the same; the copy was a
-    // third of a replay's time, in Mesa's software renderer. Call before start.
+    // into the window every frame. The frames are the same; without the copy,
+    // which Mesa's software renderer draws, a replay alone takes a third less
+    // processor time. Call before start.
     void drawStraightToWindow();
     void start();
     // Waits for the window titled "MossFalcon@"; false when none came.
