@@ -117,9 +117,16 @@ bash web/install-deps.sh --browser
 # and line, and the compiler spends about a third less time than with full
 # debug information. The instrumented builds use -O1, as the sanitizers'
 # authors advise: half the compile time of -O2 under instrumentation.
+# Ninja schedules the many small targets better than Make (the plain build
+# took 262 core-seconds against 279); a build directory already configured
+# keeps the generator it has.
+generator_of() { [ -f "$1/CMakeCache.txt" ] || echo "-G Ninja"; }
+
 stage "build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON >/dev/null
+# shellcheck disable=SC2046 # the generator's two words
+cmake -S . -B build $(generator_of build) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON \
+    >/dev/null
 cmake --build build -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
@@ -130,8 +137,8 @@ checked=${MOSSFALCON_CHECKED:-1}
 # little, and a second instrumented build would cost minutes).
 if [ "$checked" != 0 ]; then
     # In a session of its own, so that a failing run can stop the whole build.
-    JOBS=$jobs setsid bash -c 'cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    JOBS=$jobs GENERATOR=$(generator_of build-sanitize) setsid bash -c 'cmake -S . \
+        -B build-sanitize $GENERATOR -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON -DMOSSFALCON_FUZZ=ON &&
         cmake --build build-sanitize -j"$JOBS"' >build-sanitize.log 2>&1 &
     sanitizer_build=$!
@@ -232,12 +239,32 @@ first_display=200 run_timing_tests build timing -E '^web_browser_pacing$' "$@"
 
 [ "$checked" = 0 ] && exit 0
 
+# Both fuzz targets at once, a core each, for FUZZ_SECONDS. New inputs go to
+# a scratch corpus; the committed seeds are only read. A crash, leak, UB
+# report or failed check ends the target with a non-zero status and leaves
+# its input in build-sanitize/ (commit it under tests/fuzz/regressions/).
+# They start once the instrumented suite has passed, at the lowest priority,
+# in the time its timing tests leave idle.
+targets=(replay run_options)
+start_fuzzers() {
+    for target in "${targets[@]}"; do
+        scratch="build-sanitize/corpus-$target"
+        mkdir -p "$scratch"
+        nice -n 19 "build-sanitize/tests/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" \
+            -timeout=10 -rss_limit_mb=2048 -dict=tests/fuzz/replay.dict -print_final_stats=1 \
+            -artifact_prefix="build-sanitize/$target-" "$scratch" "tests/fuzz/corpus/$target" \
+            >"build-sanitize/fuzz-$target.log" 2>&1 &
+        fuzzers+=($!)
+    done
+}
+
 stage "suite under the sanitizers, the rest of it"
 status=0
 wait "$sanitizer_suite" || status=$?
 cat build-sanitize/suite-run.log
 keep_test_log suite
 if [ "$status" = 0 ]; then
+    start_fuzzers
     ctest_env=("${sanitizer_env[@]}")
     run_timing_tests build-sanitize timing -E "$not_instrumented" "$@" || status=$?
     ctest_env=()
@@ -252,22 +279,7 @@ if [ -n "$(ls -A "$reports")" ] ||
 fi
 [ "$status" = 0 ] || exit "$status"
 
-# Both targets at once, a core each. New inputs go to a scratch corpus; the
-# committed seeds are only read. A crash, leak, UB report or failed check
-# ends the target with a non-zero status and leaves its input in
-# build-sanitize/ (commit it under tests/fuzz/regressions/).
-stage "fuzzing for ${FUZZ_SECONDS:-30} s"
-targets=(replay run_options)
-fuzzers=()
-for target in "${targets[@]}"; do
-    scratch="build-sanitize/corpus-$target"
-    mkdir -p "$scratch"
-    "build-sanitize/tests/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" -timeout=10 \
-        -rss_limit_mb=2048 -dict=tests/fuzz/replay.dict -print_final_stats=1 \
-        -artifact_prefix="build-sanitize/$target-" "$scratch" "tests/fuzz/corpus/$target" \
-        >"build-sanitize/fuzz-$target.log" 2>&1 &
-    fuzzers+=($!)
-done
+stage "fuzzing for ${FUZZ_SECONDS:-30} s, the rest of it"
 failed=0
 for i in "${!targets[@]}"; do
     target=${targets[$i]}
