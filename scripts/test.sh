@@ -106,6 +106,15 @@ run_timing_tests() {
     run_ctest "$build/$name-retry.log" --test-dir "$build" --timeout 900 --rerun-failed "$@"
 }
 
+# Waits for a build started in the background (PID LOG NAME); a failed one
+# ends the run with the end of its log.
+wait_for_build() {
+    wait "$1" && return 0
+    tail -n 60 "$2"
+    echo "the $3 build failed" >&2
+    exit 1
+}
+
 stage "install"
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -138,7 +147,8 @@ checked=${MOSSFALCON_CHECKED:-1}
 if [ "$checked" != 0 ]; then
     # In a session of its own, so that a failing run can stop the whole build.
     JOBS=$jobs GENERATOR=$(generator_of build-sanitize) setsid bash -c 'cmake -S . \
-        -B build-sanitize $GENERATOR -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -B build-sanitize $GENERATOR -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON -DMOSSFALCON_FUZZ=ON &&
         cmake --build build-sanitize -j"$JOBS"' >build-sanitize.log 2>&1 &
     sanitizer_build=$!
@@ -158,11 +168,7 @@ run_ctest build/suite.log --test-dir build --timeout 600 -j"$jobs" -LE timing "$
 
 if [ "$checked" != 0 ]; then
     stage "sanitizer build, the rest of it"
-    if ! wait "$sanitizer_build"; then
-        tail -n 60 build-sanitize.log
-        echo "the sanitizer build failed" >&2
-        exit 1
-    fi
+    wait_for_build "$sanitizer_build" build-sanitize.log sanitizer
 fi
 
 # ASan and LSan reports go to files in reports/, printed below, so that one
@@ -212,11 +218,7 @@ not_instrumented='^(web_browser.*|launcher_.*|package_.*|ClearReplay\..*)$'
 # pace, real key presses) and have an X server of their own; the sanitizer
 # suite fills the time they leave idle, at the lowest priority (nice 19), so
 # that it takes only what they do not use.
-if ! wait "$web_build"; then
-    tail -n 60 build/web-build.log
-    echo "the browser build failed" >&2
-    exit 1
-fi
+wait_for_build "$web_build" build/web-build.log browser
 stage "browser pacing test"
 run_timing_tests build pacing -R '^web_browser_pacing$' "$@"
 if [ "$checked" != 0 ]; then

@@ -64,7 +64,11 @@ void GameProcess::setEnvironment(const std::string& name, const std::string& val
     environment.emplace_back(name, value);
 }
 
-void GameProcess::drawStraightToWindow() { setEnvironment("SDL12COMPAT_OPENGL_SCALING", "0"); }
+void GameProcess::drawStraightToWindow() {
+    const std::string setting = DRAW_STRAIGHT_TO_WINDOW;
+    const size_t equals = setting.find('=');
+    setEnvironment(setting.substr(0, equals), setting.substr(equals + 1));
+}
 
 void GameProcess::start() {
     pid = fork();

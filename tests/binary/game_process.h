@@ -18,11 +18,8 @@ public:
 
     // A variable set for the game's process only; call before start.
     void setEnvironment(const std::string& name, const std::string& value);
-    // For runs whose pixels no test reads: the game draws straight into its
-    // window instead of into sdl12-compat's offscreen copy, which is scaled
-    // into the window every frame. The frames are the same; without the copy,
-    // which Mesa's software renderer draws, a replay alone takes a third less
-    // processor time. Call before start.
+    // For runs whose pixels no test reads (DRAW_STRAIGHT_TO_WINDOW in
+    // tests/CMakeLists.txt says why). Call before start.
     void drawStraightToWindow();
     void start();
     // Waits for the window titled "MossFalcon@"; false when none came.
