@@ -9,6 +9,7 @@
 #include "framework/random.h"
 #include "framework/sound.h"
 #include "game/game_run.h"
+#include "game/outcome_writer.h"
 #include "game/run_options.h"
 #include "game/trace_writer.h"
 
@@ -39,25 +40,34 @@ void initGame() {
 
 namespace {
 
-// Seeds the generator, switches input to a replay and opens the recording
-// and the trace, all before the window opens, so that a bad value ends the
-// run having written nothing.
-std::unique_ptr<TraceWriter> applyRunOptions(const RunOptions& options) {
-    GameRun::useInput(options.replay ? &*options.replay : nullptr, options.seed);
+// What a run writes besides the recording.
+struct RunFiles {
     std::unique_ptr<TraceWriter> trace;
-    if (!options.traceFile.empty()) {
-        trace = std::make_unique<TraceWriter>(options.traceFile, TRACE_VARIABLE, true);
-    }
-    if (!options.recordFile.empty()) {
-        try {
-            Vesk_startRecording(options.recordFile, Vesk_getSeed(), RECORD_VARIABLE);
-        } catch (const VeskError&) {
-            trace.reset();
-            std::remove(options.traceFile.c_str());
-            throw;
+    std::unique_ptr<OutcomeWriter> outcomes;
+};
+
+// Seeds the generator, switches input to a replay and opens the recording,
+// the trace and the outcomes, all before the window opens, so that a bad
+// value ends the run having written nothing.
+RunFiles applyRunOptions(const RunOptions& options) {
+    GameRun::useInput(options.replay ? &*options.replay : nullptr, options.seed);
+    RunFiles files;
+    try {
+        if (!options.traceFile.empty()) {
+            files.trace = std::make_unique<TraceWriter>(options.traceFile, TRACE_VARIABLE, true);
         }
+        if (!options.outcomesFile.empty()) {
+            files.outcomes = std::make_unique<OutcomeWriter>(options.outcomesFile, OUTCOMES_VARIABLE);
+        }
+        if (!options.recordFile.empty()) {
+            Vesk_startRecording(options.recordFile, Vesk_getSeed(), RECORD_VARIABLE);
+        }
+    } catch (const VeskError&) {
+        if (files.trace) std::remove(options.traceFile.c_str());
+        if (files.outcomes) std::remove(options.outcomesFile.c_str());
+        throw;
     }
-    return trace;
+    return files;
 }
 
 }  // namespace
@@ -67,15 +77,18 @@ int runGame(int argc, char** argv) {
     const bool fullScreen = argc > 1;
     try {
         const RunOptions options = readRunOptions();
-        std::unique_ptr<TraceWriter> trace = applyRunOptions(options);
+        RunFiles files = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
         registerSounds();
-        GameRun run(trace.get());
+        GameRun run(files.trace.get());
         run.start();
         const FrameEnd end = options.unpaced ? FrameEnd::UNPACED : FrameEnd::PACED;
         // No exit of its own: the quit request arrives as an error from the wait.
         for (;;) {
             run.step(true);
+            if (files.outcomes) {
+                if (auto ended = run.endedInLastStep()) files.outcomes->write(*ended);
+            }
             run.finish(end);
         }
     } catch (const std::exception& error) {

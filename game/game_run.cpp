@@ -28,10 +28,12 @@ void GameRun::start() {
     scene = std::make_unique<SceneMain>();
     scene->start();
     nextFrame = 0;
+    stateBeforeStep = scene->state;
 }
 
 void GameRun::step(bool drawn) {
     if (drawn) Vesk_clear();
+    stateBeforeStep = scene->state;
     scene->move();
     if (trace) trace->writeFrame(*scene, nextFrame);
     if (nextFrame > 0 && nextFrame % CHECK_INTERVAL == 0 && Vesk_isRecording()) {
@@ -43,6 +45,11 @@ void GameRun::step(bool drawn) {
         Vesk_flip();
     }
     nextFrame += 1;
+}
+
+std::optional<GameOutcome> GameRun::endedInLastStep() const {
+    if (nextFrame == 0) return std::nullopt;
+    return GameOutcome::endedIn(stateBeforeStep, *scene, nextFrame - 1);
 }
 
 void GameRun::finish(FrameEnd end) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "framework/replay.h"
+#include "game/game_outcome.h"
 
 class TraceWriter;
 
@@ -56,7 +57,12 @@ public:
     // The number of the frame that step() runs next.
     uint32_t frame() const { return nextFrame; }
 
+    // After step(): the outcome of a game whose end screen first showed in
+    // that frame, or nothing.
+    std::optional<GameOutcome> endedInLastStep() const;
+
 private:
     TraceWriter* trace;
     uint32_t nextFrame = 0;
+    int stateBeforeStep = 0;
 };

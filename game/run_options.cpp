@@ -21,6 +21,7 @@ RunOptions readRunOptions() {
     };
     options.recordFile = fileVariable(RECORD_VARIABLE);
     options.traceFile = fileVariable(TRACE_VARIABLE);
+    options.outcomesFile = fileVariable(OUTCOMES_VARIABLE);
     if (const char* unpaced = std::getenv(UNPACED_VARIABLE)) {
         const std::string value = unpaced;
         if (value != "0" && value != "1") {

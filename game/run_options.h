@@ -8,7 +8,8 @@
 
 // What the environment asks of a run: a fixed seed (MOSSFALCON_SEED), input
 // from a replay file (MOSSFALCON_INPUT), a recording (MOSSFALCON_RECORD) and
-// a per-frame trace (MOSSFALCON_TRACE), and frames without the frame wait
+// a per-frame trace (MOSSFALCON_TRACE), each game's outcome as it ends
+// (MOSSFALCON_OUTCOMES), and frames without the frame wait
 // (MOSSFALCON_UNPACED=1, honoured only with a replay, so that play by hand
 // always keeps its pace). Without them the game runs as usual.
 struct RunOptions {
@@ -16,6 +17,7 @@ struct RunOptions {
     std::optional<ReplayScript> replay;
     std::string recordFile;
     std::string traceFile;
+    std::string outcomesFile;
     bool unpaced = false;
 };
 
@@ -25,8 +27,9 @@ inline constexpr const char* SEED_VARIABLE = "MOSSFALCON_SEED";
 inline constexpr const char* INPUT_VARIABLE = "MOSSFALCON_INPUT";
 inline constexpr const char* RECORD_VARIABLE = "MOSSFALCON_RECORD";
 inline constexpr const char* TRACE_VARIABLE = "MOSSFALCON_TRACE";
+inline constexpr const char* OUTCOMES_VARIABLE = "MOSSFALCON_OUTCOMES";
 inline constexpr const char* UNPACED_VARIABLE = "MOSSFALCON_UNPACED";
 
-// Reads and checks the five variables; a bad value raises a VeskError that
+// Reads and checks the six variables; a bad value raises a VeskError that
 // names the variable (and, for a file, the file and the line).
 RunOptions readRunOptions();

@@ -8,6 +8,7 @@
 #include "framework/sound.h"
 #include "game/grid.h"
 #include "game/level.h"
+#include "game/play_time.h"
 #include "game/pools.h"
 
 // A macro, not a variable, so that the compiler checks it against the
@@ -37,12 +38,8 @@ void drawCentred(const std::string& text, float x, float y) {
 
 }  // namespace
 
-PlayTime splitPlayTime(int frames) {
-    return {frames / 3600, frames / 60 % 60, frames % 60 * 1000 / 60};
-}
-
 std::array<char, 32> timerText(int frames) {
-    const PlayTime time = splitPlayTime(frames);
+    const PlayTime time = PlayTime::of(frames);
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), TIMER_FORMAT, time.minutes, time.seconds,
                   time.milliseconds);
@@ -201,7 +198,7 @@ void SceneMain::draw() {
             unknownState("SceneMain::draw", state);
     }
     Vesk_setBlendMode(BLEND_ALPHA);
-    const PlayTime time = splitPlayTime(playTime);
+    const PlayTime time = PlayTime::of(playTime);
     Vesk_drawText(320, 100, 4.0f, 255, 255, 255, 255, TIMER_FORMAT, time.minutes, time.seconds,
                   time.milliseconds);
     Level::draw();

@@ -6,11 +6,6 @@
 #include "game/back.h"
 #include "game/player.h"
 
-// The timer's fields from a count of play frames, at 60 frames a second.
-struct PlayTime {
-    int minutes, seconds, milliseconds;
-};
-PlayTime splitPlayTime(int frames);
 // The timer exactly as the scene draws it: "TIME mm:ss:mmm".
 std::array<char, 32> timerText(int frames);
 // A state's name as the code writes it ("TITLE", "GAMEOVER_DELAY", ...), or

@@ -10,27 +10,6 @@
 #include "game/scene_main.h"
 #include "game/state_digest.h"
 
-namespace {
-
-// What the player sees: the end screens' own words, or the state's name.
-std::string outcomeName(int state) {
-    if (state == SceneMain::GAMEOVER) return "GAME OVER";
-    if (state == SceneMain::CLEAR) return "GAME CLEAR";
-    return stateName(state);
-}
-
-bool isEndScreen(int state) { return state == SceneMain::GAMEOVER || state == SceneMain::CLEAR; }
-
-}  // namespace
-
-std::string GameOutcome::line() const {
-    const PlayTime time = splitPlayTime(playTime);
-    char text[64];
-    snprintf(text, sizeof text, " %02d:%02d:%03d frame %u", time.minutes, time.seconds,
-             time.milliseconds, static_cast<unsigned>(frame));
-    return result + text;
-}
-
 Verifier::Verifier() {
     Vesk_setSoundSilent(true);
     registerSounds();
@@ -45,16 +24,11 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
     run.restart(script.seed.value_or(0), &script);
     RunReport report;
     size_t nextCheck = 0;
-    int previousState = scene->state;
     uint32_t frame = 0;
     for (;;) {
         frame = run.frame();
         run.step(false);
-        const int state = scene->state;
-        if (isEndScreen(state) && !isEndScreen(previousState)) {
-            report.outcomes.push_back({outcomeName(state), scene->playTime, frame});
-        }
-        previousState = state;
+        if (auto ended = run.endedInLastStep()) report.outcomes.push_back(*ended);
         if (nextCheck < script.checks.size() && script.checks[nextCheck].frame == frame) {
             if (StateDigest::of(*scene, frame) != script.checks[nextCheck].digest) {
                 report.mismatch = CheckMismatch{frame, std::nullopt};
@@ -78,8 +52,8 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
         return report;
     }
     report.checksAfterEnd = script.checks.size() - nextCheck;
-    if (!isEndScreen(scene->state)) {
-        report.outcomes.push_back({outcomeName(scene->state), scene->playTime, frame});
+    if (auto unfinished = GameOutcome::unfinished(*scene, frame)) {
+        report.outcomes.push_back(*unfinished);
     }
     return report;
 }

@@ -6,22 +6,10 @@
 #include <vector>
 
 #include "framework/replay.h"
+#include "game/game_outcome.h"
 
 class TraceWriter;
 
-// How one game of a run ended, or where it stood when the run did.
-struct GameOutcome {
-    // "GAME OVER" or "GAME CLEAR" once the end screen shows; for the game
-    // the run leaves unfinished, the scene's state: "TITLE", "PLAY",
-    // "GAMEOVER_DELAY" or "CLEAR_DELAY".
-    std::string result;
-    int playTime = 0;    // frames, as the timer counts them
-    uint32_t frame = 0;  // the frame the end screen first shows, or the run's last frame
-
-    // One line for a person: "GAME CLEAR 00:53:516 frame 3271".
-    std::string line() const;
-    bool operator==(const GameOutcome&) const = default;
-};
 
 // The first check of a file whose digest is not the game's: the run and the
 // game part somewhere after the last check that matched, by this frame.

@@ -21,25 +21,40 @@ constexpr const char* PROGRAM = "mossfalcon-verify";
 // The exit status of a file whose checks the game does not reach.
 constexpr int NOT_THE_GAME = 3;
 
+// The first frame in which the run and the game may part.
+uint32_t partsFrom(const CheckMismatch& mismatch) {
+    return mismatch.lastMatched ? *mismatch.lastMatched + 1 : 0;
+}
+
 std::string mismatchMessage(const std::string& file, const CheckMismatch& mismatch) {
     const std::string at = std::to_string(mismatch.frame);
+    const std::string from = std::to_string(partsFrom(mismatch));
     std::string message = std::string(PROGRAM) + ": " + file +
                           ": the run does not match the game: the check at frame " + at +
                           " differs; ";
     if (mismatch.lastMatched) {
         message += "the last check that matched was at frame " +
                    std::to_string(*mismatch.lastMatched) + ", so the two part in frames " +
-                   std::to_string(*mismatch.lastMatched + 1) + " to " + at;
+                   from + " to " + at;
     } else {
-        message += "no check came before it, so the two part in frames 0 to " + at;
+        message += "no check came before it, so the two part in frames " + from + " to " + at;
     }
     return message;
+}
+
+std::string mismatchJson(const CheckMismatch& mismatch) {
+    const std::string lastMatched =
+        mismatch.lastMatched ? std::to_string(*mismatch.lastMatched) : "null";
+    return "{\"mismatch\":{\"check\":" + std::to_string(mismatch.frame) +
+           ",\"lastMatched\":" + lastMatched + ",\"from\":" +
+           std::to_string(partsFrom(mismatch)) + ",\"to\":" + std::to_string(mismatch.frame) +
+           "}}";
 }
 
 // {RECORD}, {INPUT} and {TRACE} stand for the run variables, which are
 // named where they are read.
 constexpr const char* HELP =
-    "usage: mossfalcon-verify [--trace OUT] [--seed N] FILE\n"
+    "usage: mossfalcon-verify [--json] [--trace OUT] [--seed N] FILE\n"
     "\n"
     "Plays the run recorded in FILE through the game's own rules, with no\n"
     "window, no sound and no waiting, and prints one line for each game in it:\n"
@@ -60,6 +75,11 @@ constexpr const char* HELP =
     "not compared (a message says how many). A file without checks is only\n"
     "played.\n"
     "\n"
+    "  --json       one JSON object a line instead, for programs: for each game\n"
+    "               {\"result\", \"time\", \"ms\", \"playTime\", \"frame\"} (ms: the\n"
+    "               time as milliseconds; playTime: in frames); for a run that\n"
+    "               does not match, {\"mismatch\": {\"check\", \"lastMatched\",\n"
+    "               \"from\", \"to\"}}, the frames where the two part\n"
     "  --trace OUT  write the state after every frame to OUT, one JSON object\n"
     "               a line, as {TRACE} does (without the clock)\n"
     "  --seed N     the generator's seed, for a file without a seed line\n"
@@ -85,6 +105,7 @@ struct Arguments {
     std::string trace;
     std::optional<std::string> seed;
     bool help = false;
+    bool json = false;
 };
 
 // False on a command line that is not understood.
@@ -93,6 +114,8 @@ bool parse(int argc, char** argv, Arguments& arguments) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             arguments.help = true;
+        } else if (word == "--json") {
+            arguments.json = true;
         } else if ((word == "--trace" || word == "--seed") && i + 1 < argc) {
             (word == "--trace" ? arguments.trace : arguments.seed.emplace()) = argv[++i];
         } else if (word.empty() || word[0] == '-' || !arguments.file.empty()) {
@@ -109,7 +132,7 @@ bool parse(int argc, char** argv, Arguments& arguments) {
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!parse(argc, argv, arguments)) {
-        std::cerr << "usage: " << PROGRAM << " [--trace OUT] [--seed N] FILE (see --help)\n";
+        std::cerr << "usage: " << PROGRAM << " [--json] [--trace OUT] [--seed N] FILE (see --help)\n";
         return 2;
     }
     if (arguments.help) {
@@ -132,6 +155,7 @@ int main(int argc, char** argv) {
         Verifier verifier;
         const RunReport report = verifier.play(script, trace.get());
         if (report.mismatch) {
+            if (arguments.json) std::cout << mismatchJson(*report.mismatch) << "\n";
             std::cerr << mismatchMessage(arguments.file, *report.mismatch) << "\n";
             return NOT_THE_GAME;
         }
@@ -140,7 +164,9 @@ int main(int argc, char** argv) {
                       << " check" << (report.checksAfterEnd == 1 ? "" : "s")
                       << " after the run's end at frame " << report.lastFrame << " not compared\n";
         }
-        for (const GameOutcome& outcome : report.outcomes) std::cout << outcome.line() << "\n";
+        for (const GameOutcome& outcome : report.outcomes) {
+            std::cout << (arguments.json ? outcome.json() : outcome.line()) << "\n";
+        }
         return 0;
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";

@@ -27,7 +27,7 @@ class RunOptionsTest : public ::testing::TestWithParam<BadValue> {
 protected:
     void TearDown() override {
         for (const char* name : {"MOSSFALCON_SEED", "MOSSFALCON_INPUT", "MOSSFALCON_RECORD",
-                                 "MOSSFALCON_TRACE", "MOSSFALCON_UNPACED"}) {
+                                 "MOSSFALCON_TRACE", "MOSSFALCON_OUTCOMES", "MOSSFALCON_UNPACED"}) {
             unsetenv(name);
         }
     }
@@ -45,6 +45,7 @@ TEST_P(RunOptionsTest, BadValueEndsTheRunWithAMessageAndWritesNothingElse) {
     EXPECT_EQ(game.output(), expected);
     EXPECT_FALSE(std::filesystem::exists(game.file("trace.jsonl")));
     EXPECT_FALSE(std::filesystem::exists(game.file("record.txt")));
+    EXPECT_FALSE(std::filesystem::exists(game.file("outcomes.jsonl")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"MOSSFALCON_TRACE", "no/trace.jsonl"}, {"MOSSFALCON_RECORD", "record.txt"}},
                  nullptr,
                  "MOSSFALCON_TRACE: no/trace.jsonl: No such file or directory"},
+        BadValue{"OutcomesUnwritable",
+                 {{"MOSSFALCON_OUTCOMES", "no/outcomes.jsonl"}, {"MOSSFALCON_TRACE", "trace.jsonl"}},
+                 nullptr,
+                 "MOSSFALCON_OUTCOMES: no/outcomes.jsonl: No such file or directory"},
+        BadValue{"RecordUnwritableAfterOutcomes",
+                 {{"MOSSFALCON_OUTCOMES", "outcomes.jsonl"}, {"MOSSFALCON_RECORD", "no/record.txt"}},
+                 nullptr,
+                 "MOSSFALCON_RECORD: no/record.txt: No such file or directory"},
         BadValue{"TraceEmptyName",
                  {{"MOSSFALCON_TRACE", ""}},
                  nullptr,

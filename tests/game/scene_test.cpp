@@ -4,6 +4,7 @@
 
 #include "framework/error.h"
 #include "framework/input.h"
+#include "game/play_time.h"
 #include "game/scene_main.h"
 #include "game_fixture.h"
 #include "tests/game/draw_helpers.h"
@@ -15,6 +16,7 @@ using namespace VeskKey;
 struct TimerCase {
     int frames;
     const char* text;
+    int ms;  // what the timer reads, as milliseconds to rank by
 };
 
 void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.frames << " frames"; }
@@ -23,14 +25,16 @@ class TimerTextTest : public ::testing::TestWithParam<TimerCase> {};
 
 TEST_P(TimerTextTest, SixtyFramesASecond) {
     EXPECT_STREQ(timerText(GetParam().frames).data(), GetParam().text);
+    EXPECT_EQ(PlayTime::of(GetParam().frames).totalMs(), GetParam().ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, TimerTextTest,
-    ::testing::Values(TimerCase{0, "TIME 00:00:000"}, TimerCase{1, "TIME 00:00:016"},
-                      TimerCase{59, "TIME 00:00:983"}, TimerCase{60, "TIME 00:01:000"},
-                      TimerCase{3599, "TIME 00:59:983"}, TimerCase{3600, "TIME 01:00:000"},
-                      TimerCase{100 * 3600 + 61, "TIME 100:01:016"}));
+    ::testing::Values(TimerCase{0, "TIME 00:00:000", 0}, TimerCase{1, "TIME 00:00:016", 16},
+                      TimerCase{59, "TIME 00:00:983", 983}, TimerCase{60, "TIME 00:01:000", 1000},
+                      TimerCase{3599, "TIME 00:59:983", 59983},
+                      TimerCase{3600, "TIME 01:00:000", 60000},
+                      TimerCase{100 * 3600 + 61, "TIME 100:01:016", 6001016}));
 
 class SceneTest : public GameTest {
 protected:

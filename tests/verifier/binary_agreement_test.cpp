@@ -13,7 +13,9 @@
 
 // The verifier is only worth its word if it plays exactly what the game
 // plays: every committed replay, run by the real binary in its window and by
-// the verifier, must give the same trace in every field but the clock.
+// the verifier, must give the same trace in every field but the clock, and
+// the game's outcome file (which the browser page reads) the same objects
+// as the verifier's JSON for every game that ended.
 
 namespace {
 
@@ -35,16 +37,23 @@ class BinaryAgreementTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(BinaryAgreementTest, VerifierTraceEqualsTheGamesTrace) {
     GameProcess game;
     game.setEnvironment("MOSSFALCON_UNPACED", "1");
+    game.setEnvironment("MOSSFALCON_OUTCOMES", "outcomes.jsonl");
     startReplay(game, GetParam());
     const std::string trace = scratchDirectory() + "/trace.jsonl";
-    const VerifyResult verified = runVerifier({"--trace", trace, GetParam()});
+    const VerifyResult verified = runVerifier({"--json", "--trace", trace, GetParam()});
     ASSERT_EQ(verified.status, 0) << verified.err;
+    std::string ended;
+    std::istringstream games(verified.out);
+    for (std::string line; std::getline(games, line);) {
+        if (line.starts_with("{\"result\":\"GAME ")) ended += line + "\n";
+    }
     ASSERT_EQ(game.waitForExit(300), 0);
     ASSERT_EQ(readWholeFile(game.file("run.log")), "dVesk system quit.\n")
         << "the game must end by the replay's own Escape";
     const Trace played = readTrace(game.file("trace.jsonl"));
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(firstTraceMismatch(played, readTrace(trace)), "");
+    EXPECT_EQ(readWholeFile(game.file("outcomes.jsonl")), ended);
 }
 
 // Lines that are not comments, in order.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -78,6 +81,34 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"UnfinishedPlay", writeScratchFile("play.txt", "seed 1\n1 key=32\n61 key=32\n"),
                     "PLAY 00:01:000 frame 61\n"}));
 
+// The same games for a program: one object a line, the time also as
+// milliseconds and as play frames (worked out above: 3211, 140 and 189
+// frames).
+TEST(VerifyCommand, JsonGivesOneObjectPerGame) {
+    struct JsonCase {
+        std::string file;
+        std::vector<nlohmann::json> games;
+    };
+    const JsonCase cases[] = {
+        {REPLAYS + "/clear-seed-7.txt",
+         {{{"result", "GAME CLEAR"}, {"time", "00:53:516"}, {"ms", 53516}, {"playTime", 3211},
+           {"frame", 3271}}}},
+        {CHECKED,
+         {{{"result", "GAME OVER"}, {"time", "00:02:333"}, {"ms", 2333}, {"playTime", 140},
+           {"frame", 200}},
+          {{"result", "PLAY"}, {"time", "00:03:150"}, {"ms", 3150}, {"playTime", 189},
+           {"frame", 519}}}},
+    };
+    for (const JsonCase& c : cases) {
+        const VerifyResult result = runVerifier({"--json", c.file}, true);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::istringstream lines(result.out);
+        std::vector<nlohmann::json> games;
+        for (std::string line; std::getline(lines, line);) games.push_back(nlohmann::json::parse(line));
+        EXPECT_EQ(games, c.games) << c.file;
+    }
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -135,7 +166,8 @@ TEST(VerifyCommand, HelpSaysHowToUseIt) {
     const VerifyResult result = runVerifier({"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* part :
-         {"usage: mossfalcon-verify [--trace OUT] [--seed N] FILE", "GAME CLEAR mm:ss:mmm frame N",
+         {"usage: mossfalcon-verify [--json] [--trace OUT] [--seed N] FILE",
+          "GAME CLEAR mm:ss:mmm frame N", "--json",
           "--trace OUT", "Exit status", "check FRAME DIGEST", "3 when a check differs"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
@@ -160,6 +192,8 @@ struct MismatchCase {
     // The first check that must differ, and the one before it, worked out
     // from the rules.
     std::string message;
+    int check;
+    std::optional<int> lastMatched;
 };
 
 void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.name; }
@@ -178,6 +212,18 @@ TEST_P(VerifyMismatchTest, NamesTheFirstCheckThatDiffersAndClaimsNothing) {
     EXPECT_EQ(result.err, "mossfalcon-verify: " + file +
                               ": the run does not match the game: the check at frame " +
                               GetParam().message + "\n");
+
+    const VerifyResult json = runVerifier({"--json", file}, true);
+    EXPECT_EQ(json.status, 3);
+    const int from = GetParam().lastMatched ? *GetParam().lastMatched + 1 : 0;
+    const nlohmann::json lastMatched =
+        GetParam().lastMatched ? nlohmann::json(*GetParam().lastMatched) : nlohmann::json();
+    EXPECT_EQ(nlohmann::json::parse(json.out),
+              (nlohmann::json{{"mismatch",
+                               {{"check", GetParam().check},
+                                {"lastMatched", lastMatched},
+                                {"from", from},
+                                {"to", GetParam().check}}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,22 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A digest changed by hand is wrong where it stands; the one before agrees.
         MismatchCase{"DigestEdited", "check 240 0dfc219022c1ffb7\n", "check 240 0dfc219022c1ffb6\n",
                      "240 differs; the last check that matched was at frame 180, so the two "
-                     "part in frames 181 to 240"},
+                     "part in frames 181 to 240",
+                     240, 180},
         // Space three frames early starts play in frame 27, not 30: by frame
         // 60 the play timer has counted three frames more.
         MismatchCase{"PlayStartedEarly", "\n30 key=32\n", "\n27 key=32\n",
-                     "60 differs; no check came before it, so the two part in frames 0 to 60"},
+                     "60 differs; no check came before it, so the two part in frames 0 to 60", 60,
+                     std::nullopt},
         // The second game starts in frame 327, not 330: everything up to
         // the check at 300 is as recorded, the timer at 360 is not.
         MismatchCase{"SecondGameStartedEarly", "\n330 key=32\n", "\n327 key=32\n",
                      "360 differs; the last check that matched was at frame 300, so the two "
-                     "part in frames 301 to 360"},
+                     "part in frames 301 to 360",
+                     360, 300},
         // Fire in frame 397, not 400: the mirror is placed three frames
         // early, and at 420 its life (60, one less a frame, and nothing else
         // ends a mirror) is three frames shorter.
         MismatchCase{"MirrorPlacedEarly", "\n400 key=122\n", "\n397 key=122\n",
                      "420 differs; the last check that matched was at frame 360, so the two "
-                     "part in frames 361 to 420"}));
+                     "part in frames 361 to 420",
+                     420, 360}));
 
 // The run ends at the Escape in frame 520; what comes after it was never
 // played, so it is not compared, and the run is still the game's.
