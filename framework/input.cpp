@@ -1,6 +1,7 @@
 #include "framework/input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/error.h"
@@ -15,12 +16,17 @@ struct StickSnapshot {
 
 bool currentKeys[INPUT_KEY_COUNT];
 bool previousKeys[INPUT_KEY_COUNT];
+// The platform's key state as last read, so that an unchanged one (most
+// frames) costs a comparison rather than a pass over every key.
+uint8_t lastKeyState[INPUT_KEY_COUNT];
+int lastKeyCount = -1;
 uint8_t currentMouse = 0;
 uint8_t previousMouse = 0;
 bool joystickOpen = false;
 int buttonCount = 0;
-std::vector<bool> currentButtons;
-std::vector<bool> previousButtons;
+// Bytes rather than vector<bool>'s bits: sampled every frame.
+std::vector<uint8_t> currentButtons;
+std::vector<uint8_t> previousButtons;
 StickSnapshot currentStick;
 StickSnapshot previousStick;
 uint32_t sampleCount = 0;
@@ -68,8 +74,8 @@ void Vesk_openJoystick() {
     joystickOpen = true;
     buttonCount = platform.joystickButtonCount();
     // Sized once here; sampling never allocates.
-    currentButtons.assign(buttonCount, false);
-    previousButtons.assign(buttonCount, false);
+    currentButtons.assign(buttonCount, 0);
+    previousButtons.assign(buttonCount, 0);
 }
 
 void Vesk_closeJoystick() {
@@ -88,14 +94,18 @@ void Vesk_sampleInput() {
     std::copy(std::begin(currentKeys), std::end(currentKeys), std::begin(previousKeys));
     int count = 0;
     const uint8_t* state = platform.getKeyState(&count);
-    for (int key = 0; key < INPUT_KEY_COUNT; ++key) {
-        currentKeys[key] = key < count && state[key] == 1;
+    const int reported = std::clamp(count, 0, INPUT_KEY_COUNT);
+    if (reported != lastKeyCount || std::memcmp(state, lastKeyState, reported) != 0) {
+        std::memcpy(lastKeyState, state, reported);
+        lastKeyCount = reported;
+        for (int key = 0; key < reported; ++key) currentKeys[key] = state[key] == 1;
+        std::fill(currentKeys + reported, std::end(currentKeys), false);
     }
 
     platform.joystickUpdate();
     for (int button = 0; button < buttonCount; ++button) {
         previousButtons[button] = currentButtons[button];
-        currentButtons[button] = platform.joystickButton(button) == 1;
+        currentButtons[button] = platform.joystickButton(button) == 1 ? 1 : 0;
     }
 
     previousStick = currentStick;
@@ -127,6 +137,7 @@ bool Vesk_isJoyButtonPushed(int button) {
 void Vesk_resetInput() {
     std::fill(std::begin(currentKeys), std::end(currentKeys), false);
     std::fill(std::begin(previousKeys), std::end(previousKeys), false);
+    lastKeyCount = -1;
     currentMouse = previousMouse = 0;
     joystickOpen = false;
     buttonCount = 0;

@@ -1,73 +1,87 @@
 #include "framework/platform.h"
 
-#include <SDL.h>
-#ifdef __EMSCRIPTEN__
-#include "framework/web/web_platform.h"
-#endif
+#include <chrono>
+#include <thread>
 
 namespace {
 
-SDL_Joystick* joystick = nullptr;
+const auto processStart = std::chrono::steady_clock::now();
+const uint8_t noKeys[1] = {0};
+// Handed out for every sound, so that a headless run keeps its sound keys
+// apart from unknown ones without opening a file.
+char unplayedSound;
 
-void sdlBeginSample(uint32_t) {}
-uint32_t sdlGetTicks() { return SDL_GetTicks(); }
-void sdlDelay(uint32_t ms) { SDL_Delay(ms); }
-
-bool sdlPollQuitEvents() {
-    bool quit = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) quit = true;
-    }
-    return quit;
+void noSample(uint32_t) {}
+uint32_t processTicks() {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - processStart)
+                                     .count());
 }
-
-const uint8_t* sdlGetKeyState(int* count) { return SDL_GetKeyState(count); }
-uint8_t sdlGetMouseButtons() { return SDL_GetMouseState(nullptr, nullptr); }
-int sdlNumJoysticks() { return SDL_NumJoysticks(); }
-
-bool sdlOpenJoystick() {
-    joystick = SDL_JoystickOpen(0);
-    return joystick != nullptr;
+void sleepFor(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+bool noQuit() { return false; }
+const uint8_t* noKeyState(int* count) {
+    *count = 0;
+    return noKeys;
 }
+uint8_t noMouse() { return 0; }
+int noJoysticks() { return 0; }
+bool noJoystick() { return false; }
+int noButtons() { return 0; }
+void nothing() {}
+uint8_t noButton(int) { return 0; }
+int16_t restingAxis(int) { return 0; }
+const char* noError() { return ""; }
+void noBlend(int) {}
+void noBox(int, int, int, int, int, float, uint8_t, uint8_t, uint8_t, uint8_t) {}
+void noLine(float, float, float, float, int, uint8_t, uint8_t, uint8_t, uint8_t) {}
+void noString(const char*, unsigned, float, float, float, uint8_t, uint8_t, uint8_t, uint8_t) {}
+void* unplayed(const char*) { return &unplayedSound; }
+void noPlay(void*, int, int) {}
+void noHalt(int) {}
+void noFree(void*) {}
+bool noMusic(const char*, int, int) { return true; }
+void noStop(int) {}
+bool hasNoMusic() { return false; }
 
-int sdlJoystickButtonCount() { return joystick ? SDL_JoystickNumButtons(joystick) : 0; }
-void sdlJoystickUpdate() { SDL_JoystickUpdate(); }
-uint8_t sdlJoystickButton(int button) {
-    return joystick ? SDL_JoystickGetButton(joystick, button) : 0;
-}
-// Without a joystick the platform reports a resting stick.
-int16_t sdlJoystickAxis(int axis) { return joystick ? SDL_JoystickGetAxis(joystick, axis) : 0; }
+// Constant, so that the table is in force before any constructor runs.
+constexpr VeskPlatform HEADLESS{.beginSample = noSample,
+                                .getTicks = processTicks,
+                                .delay = sleepFor,
+                                .pollQuitEvents = noQuit,
+                                .getKeyState = noKeyState,
+                                .getMouseButtons = noMouse,
+                                .numJoysticks = noJoysticks,
+                                .openJoystick = noJoystick,
+                                .joystickButtonCount = noButtons,
+                                .joystickUpdate = nothing,
+                                .joystickButton = noButton,
+                                .joystickAxis = restingAxis,
+                                .closeJoystick = nothing,
+                                .errorText = noError,
+                                .clear = nothing,
+                                .flip = nothing,
+                                .iconify = nothing,
+                                .toggleCursor = nothing,
+                                .screenShot = nothing,
+                                .setBlendMode = noBlend,
+                                .drawBox = noBox,
+                                .drawLine = noLine,
+                                .drawString = noString,
+                                .loadSound = unplayed,
+                                .playSound = noPlay,
+                                .haltChannel = noHalt,
+                                .freeSound = noFree,
+                                .playMusic = noMusic,
+                                .stopMusic = noStop,
+                                .releaseMusic = nothing,
+                                .hasMusic = hasNoMusic};
 
-void sdlCloseJoystick() {
-    if (joystick) SDL_JoystickClose(joystick);
-    joystick = nullptr;
-}
-
-VeskPlatform current = Vesk_sdlPlatform();
+VeskPlatform current = HEADLESS;
 
 }  // namespace
 
-VeskPlatform Vesk_sdlPlatform() {
-    VeskPlatform result{.beginSample = sdlBeginSample,
-                        .getTicks = sdlGetTicks,
-                        .delay = sdlDelay,
-                        .pollQuitEvents = sdlPollQuitEvents,
-                        .getKeyState = sdlGetKeyState,
-                        .getMouseButtons = sdlGetMouseButtons,
-                        .numJoysticks = sdlNumJoysticks,
-                        .openJoystick = sdlOpenJoystick,
-                        .joystickButtonCount = sdlJoystickButtonCount,
-                        .joystickUpdate = sdlJoystickUpdate,
-                        .joystickButton = sdlJoystickButton,
-                        .joystickAxis = sdlJoystickAxis,
-                        .closeJoystick = sdlCloseJoystick};
-#ifdef __EMSCRIPTEN__
-    Vesk_webAdaptPlatform(result);  // browser keys, gamepads, sleep: web_platform.cpp
-#endif
-    return result;
-}
+VeskPlatform Vesk_headlessPlatform() { return HEADLESS; }
 
 const VeskPlatform& Vesk_platform() { return current; }
 void Vesk_setPlatform(const VeskPlatform& platform) { current = platform; }
-const char* Vesk_platformError() { return SDL_GetError(); }
+const char* Vesk_platformError() { return current.errorText(); }

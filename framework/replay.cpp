@@ -1,5 +1,6 @@
 #include "framework/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -125,10 +126,14 @@ InputSnapshot replayed;
 uint8_t replayedKeys[INPUT_KEY_COUNT];
 
 void replayBeginSample(uint32_t frame) {
+    const size_t before = nextLine;
     while (nextLine < script.frames.size() && script.frames[nextLine].frame <= frame) {
         replayed = script.frames[nextLine].input;
         ++nextLine;
     }
+    // Unpacked only when a line was taken: most frames hold the input of
+    // the frame before, and the verifier plays a million frames a second.
+    if (nextLine == before) return;
     for (int key = 0; key < INPUT_KEY_COUNT; ++key) replayedKeys[key] = replayed.keys[key];
 }
 const uint8_t* replayKeyState(int* count) {
@@ -277,7 +282,8 @@ void Vesk_startReplay(ReplayScript replay) {
     script = std::move(replay);
     nextLine = 0;
     replayed = InputSnapshot{};
-    VeskPlatform platform = Vesk_sdlPlatform();
+    std::fill(std::begin(replayedKeys), std::end(replayedKeys), 0);
+    VeskPlatform platform = Vesk_platform();
     platform.beginSample = replayBeginSample;
     platform.getKeyState = replayKeyState;
     platform.getMouseButtons = replayMouseButtons;

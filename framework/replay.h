@@ -52,7 +52,8 @@ std::string Vesk_formatCheckLine(const ReplayCheck& check);
 
 // From now on the input snapshots come from the script (window events still
 // come from the platform), and a joystick of 16 buttons counts as present.
-// Call before Vesk_init.
+// Builds on the platform table in force: install the windowed platform
+// first (Vesk_useSdlPlatform), then start the replay, then Vesk_init.
 void Vesk_startReplay(ReplayScript script);
 
 // Writes the seed line now and a frame line whenever the sampled input

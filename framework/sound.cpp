@@ -1,19 +1,16 @@
 #include "framework/sound.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "framework/error.h"
+#include "framework/platform.h"
 
 namespace {
 
-std::map<std::string, Mix_Chunk*> soundTable;
-Mix_Music* currentMusic = nullptr;
+std::map<std::string, void*> soundTable;
 SoundObserver observer = nullptr;
 bool silent = false;
 
@@ -26,21 +23,7 @@ void tell(bool music, const char* format, auto... values) {
     observer(music, std::string_view(text, std::min<size_t>(length, sizeof text - 1)));
 }
 
-void freeCurrentMusic() {
-    Mix_HaltMusic();
-    Mix_FreeMusic(currentMusic);
-    currentMusic = nullptr;
-}
-
 }  // namespace
-
-void Vesk_openAudio() {
-    if (Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 8192) < 0) {
-        throw VeskError(std::string("Vesk_init: ") + SDL_GetError());
-    }
-}
-
-void Vesk_closeAudio() { Mix_CloseAudio(); }
 
 void Vesk_loadWAV(const std::string& key, const std::string& file) {
     if (soundTable.count(key)) Vesk_disposeWAV(key);
@@ -48,14 +31,14 @@ void Vesk_loadWAV(const std::string& key, const std::string& file) {
         soundTable[key] = nullptr;
         return;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
-    if (!chunk) {
+    void* sound = Vesk_platform().loadSound(file.c_str());
+    if (!sound) {
         char message[1024];
-        snprintf(message, sizeof message, "Vesk_loadWAV: %s(%.*s)", SDL_GetError(),
+        snprintf(message, sizeof message, "Vesk_loadWAV: %s(%.*s)", Vesk_platformError(),
                  static_cast<int>(file.size()), file.c_str());
         throw VeskError(message);
     }
-    soundTable[key] = chunk;
+    soundTable[key] = sound;
 }
 
 void Vesk_playWAV(const std::string& key, int loops, int channel) {
@@ -64,59 +47,47 @@ void Vesk_playWAV(const std::string& key, int loops, int channel) {
     if (observer) tell(false, "play %s loops %d channel %d", key.c_str(), loops, channel);
     if (silent) return;
     // No free channel just means the sound is not heard.
-    Mix_PlayChannelTimed(channel, entry->second, loops, -1);
+    Vesk_platform().playSound(entry->second, loops, channel);
 }
 
 void Vesk_haltWAV(int channel) {
     if (observer) tell(false, "halt channel %d", channel);
-    if (!silent) Mix_HaltChannel(channel);
+    if (!silent) Vesk_platform().haltChannel(channel);
 }
 
 void Vesk_disposeWAV(const std::string& key) {
     if (key.empty()) {
-        for (auto& [name, chunk] : soundTable) {
-            if (chunk) Mix_FreeChunk(chunk);
+        for (auto& [name, sound] : soundTable) {
+            if (sound) Vesk_platform().freeSound(sound);
         }
         soundTable.clear();
         return;
     }
     auto entry = soundTable.find(key);
     if (entry == soundTable.end()) throw VeskError("Vesk_disposeWAV: Has not exist key: " + key);
-    if (entry->second) Mix_FreeChunk(entry->second);
+    if (entry->second) Vesk_platform().freeSound(entry->second);
     soundTable.erase(entry);
 }
 
 void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
     if (observer) tell(true, "play %s loops %d fadeIn %d", file.c_str(), loops, fadeInMs);
     if (silent) return;
-    if (currentMusic) freeCurrentMusic();
-    currentMusic = Mix_LoadMUS(file.c_str());
-    if (!currentMusic) throw VeskError(std::string("Vesk_playBgm: ") + SDL_GetError());
-    int result = fadeInMs > 0 ? Mix_FadeInMusic(currentMusic, loops, fadeInMs)
-                              : Mix_PlayMusic(currentMusic, loops);
-    // The music stays loaded (and silent): it is freed by the next play or at shutdown.
-    if (result != 0) throw VeskError(std::string("Vesk_playBgm: ") + SDL_GetError());
+    if (!Vesk_platform().playMusic(file.c_str(), loops, fadeInMs)) {
+        throw VeskError(std::string("Vesk_playBgm: ") + Vesk_platformError());
+    }
 }
 
 void Vesk_stopBgm(int fadeOutMs) {
     if (observer) tell(true, "stop fadeOut %d", fadeOutMs);
-    if (!currentMusic) return;
-    if (fadeOutMs > 0) {
-        // The faded music stays the current music until it is replaced.
-        Mix_FadeOutMusic(fadeOutMs);
-    } else {
-        freeCurrentMusic();
-    }
+    if (!silent) Vesk_platform().stopMusic(fadeOutMs);
 }
 
 void Vesk_releaseBgm() {
-    if (silent) return;
-    Mix_HaltMusic();
-    if (currentMusic) freeCurrentMusic();
+    if (!silent) Vesk_platform().releaseMusic();
 }
 
 bool Vesk_hasWAV(const std::string& key) { return soundTable.count(key) != 0; }
-bool Vesk_hasBgm() { return currentMusic != nullptr; }
+bool Vesk_hasBgm() { return Vesk_platform().hasMusic(); }
 
 void Vesk_setSoundObserver(SoundObserver newObserver) { observer = newObserver; }
 void Vesk_setSoundSilent(bool isSilent) { silent = isSilent; }

@@ -5,9 +5,6 @@
 
 // Sound effects by key on the mixer's channels, and one streamed music.
 
-void Vesk_openAudio();
-void Vesk_closeAudio();
-
 void Vesk_loadWAV(const std::string& key, const std::string& file);
 void Vesk_playWAV(const std::string& key, int loops, int channel);
 void Vesk_haltWAV(int channel);
@@ -25,9 +22,10 @@ void Vesk_releaseBgm();
 using SoundObserver = void (*)(bool music, std::string_view what);
 void Vesk_setSoundObserver(SoundObserver observer);
 
-// A run with no audio device (the verifier): keys are registered without
-// reading their files, and every call is only told to the observer. An
-// unknown key still raises, as it does with sound.
+// Keys are registered without reading their files, and every call is only
+// told to the observer, whatever the platform: for runs that must not touch
+// the audio device or the resources (the verifier, logic tests). An unknown
+// key still raises, as it does with sound.
 void Vesk_setSoundSilent(bool silent);
 
 bool Vesk_hasWAV(const std::string& key);

@@ -15,5 +15,3 @@ public:
     int stepCount = 0;
     int period = 0;
 };
-
-Bullet* addBullet(float x, float y, float direction, float period);

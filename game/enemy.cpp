@@ -6,10 +6,8 @@
 #include "framework/error.h"
 #include "framework/random.h"
 #include "framework/sound.h"
-#include "game/bullet.h"
 #include "game/grid.h"
 #include "game/level.h"
-#include "game/particle.h"
 #include "game/pools.h"
 
 namespace {

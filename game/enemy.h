@@ -28,8 +28,3 @@ private:
     void laneHop();
     void bossHopAndVolley();
 };
-
-Enemy* addEnemy(int kind, float x, float y, float angle, float speed);
-Enemy* addEnemyOnGrid(int kind, int column, int lane, float angle, float speed);
-int countEnemies();
-void killAllEnemies();

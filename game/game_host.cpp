@@ -7,13 +7,13 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/random.h"
-#include "framework/sound.h"
+#include "framework/replay.h"
+#include "framework/window/sdl_platform.h"
+#include "framework/window/window.h"
 #include "game/game_run.h"
 #include "game/outcome_writer.h"
 #include "game/run_options.h"
 #include "game/trace_writer.h"
-
-std::unique_ptr<SceneMain> scene;
 
 namespace {
 
@@ -25,21 +25,6 @@ void logQuietly(const std::exception& error) {
     }
 }
 
-}  // namespace
-
-void registerSounds() {
-    Vesk_loadWAV("falcon", "resource/sound/falcon.wav");
-    Vesk_loadWAV("damage", "resource/sound/damage.wav");
-    Vesk_loadWAV("destroy1", "resource/sound/destroy1.wav");
-}
-
-void initGame() {
-    registerSounds();
-    GameRun().start();
-}
-
-namespace {
-
 // What a run writes besides the recording.
 struct RunFiles {
     std::unique_ptr<TraceWriter> trace;
@@ -50,7 +35,8 @@ struct RunFiles {
 // the trace and the outcomes, all before the window opens, so that a bad
 // value ends the run having written nothing.
 RunFiles applyRunOptions(const RunOptions& options) {
-    GameRun::useInput(options.replay ? &*options.replay : nullptr, options.seed);
+    if (options.replay) Vesk_startReplay(*options.replay);
+    if (options.seed) Vesk_seedRandom(*options.seed);
     RunFiles files;
     try {
         if (!options.traceFile.empty()) {
@@ -76,6 +62,8 @@ int runGame(int argc, char** argv) {
     (void)argv;  // any argument at all asks for full screen
     const bool fullScreen = argc > 1;
     try {
+        // First, so that a replay builds its input on the SDL platform.
+        Vesk_useSdlPlatform();
         const RunOptions options = readRunOptions();
         RunFiles files = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
@@ -89,7 +77,7 @@ int runGame(int argc, char** argv) {
             if (files.outcomes) {
                 if (auto ended = run.endedInLastStep()) files.outcomes->write(*ended);
             }
-            run.finish(end);
+            run.endFrame(end);
         }
     } catch (const std::exception& error) {
         logQuietly(error);

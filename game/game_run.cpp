@@ -1,21 +1,22 @@
 #include "game/game_run.h"
 
-#include <memory>
-
 #include "framework/draw.h"
 #include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/random.h"
-#include "game/game_host.h"
+#include "framework/sound.h"
 #include "game/state_digest.h"
 #include "game/trace_writer.h"
 
-void GameRun::useInput(const ReplayScript* replay, std::optional<uint32_t> seed) {
-    if (replay) Vesk_startReplay(*replay);
-    if (seed) Vesk_seedRandom(*seed);
+std::unique_ptr<SceneMain> scene;
+
+void registerSounds() {
+    Vesk_loadWAV("falcon", "resource/sound/falcon.wav");
+    Vesk_loadWAV("damage", "resource/sound/damage.wav");
+    Vesk_loadWAV("destroy1", "resource/sound/destroy1.wav");
 }
 
-void GameRun::restart(uint32_t seed, const ReplayScript* replay) {
+void GameRun::startWithoutWindow(uint32_t seed, const ReplayScript* replay) {
     Vesk_resetInput();
     if (replay) Vesk_startReplay(*replay);
     // Vesk_init opens the joystick in a windowed run; here nothing else does.
@@ -52,7 +53,7 @@ std::optional<GameOutcome> GameRun::endedInLastStep() const {
     return GameOutcome::endedIn(stateBeforeStep, *scene, nextFrame - 1);
 }
 
-void GameRun::finish(FrameEnd end) {
+void GameRun::endFrame(FrameEnd end) {
     switch (end) {
         case FrameEnd::PACED:
             Vesk_wait(FRAME_MS);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "framework/replay.h"
 #include "game/game_outcome.h"
+#include "game/scene_main.h"
 
 class TraceWriter;
 
@@ -18,6 +20,13 @@ inline constexpr uint32_t CHECK_INTERVAL = 60;
 // with no window (the verifier, the logic tests) only takes the next input
 // snapshot and looks for the quit key.
 enum class FrameEnd { PACED, UNPACED, NO_WINDOW };
+
+// The one scene, made when a run starts (GameRun::start) and kept until the
+// next run or the end of the program.
+extern std::unique_ptr<SceneMain> scene;
+
+// Registers the three sound effects under their keys.
+void registerSounds();
 
 // What a run is and what one frame does, in order. The game's own loop, the
 // verifier, the clear finder and the tests all go through here, so there is
@@ -35,15 +44,11 @@ class GameRun {
 public:
     explicit GameRun(TraceWriter* trace = nullptr) : trace(trace) {}
 
-    // Before the window opens: input from the replay (or the platform's own
-    // when there is none) and the generator seeded when a seed is given.
-    static void useInput(const ReplayScript* replay, std::optional<uint32_t> seed);
-
     // A run with no window, in a process that may have run others: input
     // emptied and read from the replay (the platform's own without one), its
     // joystick opened, the generator seeded, then start(). The sound keys
     // must be registered.
-    void restart(uint32_t seed, const ReplayScript* replay);
+    void startWithoutWindow(uint32_t seed, const ReplayScript* replay);
 
     // A new scene on its title; frame 0 comes next.
     void start();
@@ -52,7 +57,7 @@ public:
     void step(bool drawn);
 
     // Step 4; the quit request arrives from here as a VeskError.
-    void finish(FrameEnd end);
+    void endFrame(FrameEnd end);
 
     // The number of the frame that step() runs next.
     uint32_t frame() const { return nextFrame; }

@@ -5,7 +5,7 @@
 
 #include "framework/draw.h"
 #include "framework/sound.h"
-#include "game/enemy.h"
+#include "game/pools.h"
 
 int Level::time = 0;
 bool Level::waiting = false;

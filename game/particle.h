@@ -16,8 +16,3 @@ public:
     std::string_view text;
     int life = 0;
 };
-
-Particle* addParticle(std::string_view text, float x, float y, int life, float angle, float speed);
-
-// Eight "*" from (x, y), spread over a bit more than a full turn.
-void addExplosion(float x, float y);

@@ -2,8 +2,7 @@
 
 #include "framework/sound.h"
 #include "game/grid.h"
-#include "game/particle.h"
-#include "game/shot.h"
+#include "game/pools.h"
 
 void Player::spawn(float x, float y) { init(x, y, 13.0f, 13.0f, 0.0f, 0.0f, 0.0f, 0.0f); }
 

@@ -11,5 +11,3 @@ public:
     virtual void update();
     virtual void draw();
 };
-
-Reflection* addReflection(float x, float y, float angle, float speed);

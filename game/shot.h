@@ -15,5 +15,3 @@ public:
 };
 
 inline constexpr int SHOT_LIFE = 60;
-
-Shot* addShot(float x, float y);

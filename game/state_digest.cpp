@@ -3,29 +3,33 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/level.h"
-#include "game/pools.h"
-#include "game/scene_main.h"
+#include "game/state_fields.h"
 
 namespace {
 
 constexpr uint64_t FNV_PRIME = 0x100000001b3u;
 constexpr int32_t POOL_END = -1;
 
-template <class T, class Fields>
-void addPool(StateDigest& digest, TokenManager<T>& pool, Fields fields) {
-    int32_t index = 0;
-    for (T& member : pool.getArray()) {
-        if (member.alive) {
-            digest.addInt(index);
-            digest.addFloat(member.x);
-            digest.addFloat(member.y);
-            fields(member);
-        }
-        ++index;
-    }
-    digest.addInt(POOL_END);
-}
+// Each field in its fixed byte form; a pool member's index goes in before
+// its fields and an end mark after the pool.
+class DigestVisitor {
+public:
+    explicit DigestVisitor(StateDigest& digest) : digest(digest) {}
+
+    void field(const char*, int value) { digest.addInt(value); }
+    void field(const char*, bool value) { digest.addFlag(value); }
+    void field(const char*, float value) { digest.addFloat(value); }
+    void field(const char*, std::string_view value) { digest.addText(value); }
+    void beginObject(const char*) {}
+    void endObject() {}
+    void beginPool(const char*) {}
+    void beginMember(int index) { digest.addInt(index); }
+    void endMember() {}
+    void endPool() { digest.addInt(POOL_END); }
+
+private:
+    StateDigest& digest;
+};
 
 }  // namespace
 
@@ -59,28 +63,7 @@ void StateDigest::addText(std::string_view text) {
 uint64_t StateDigest::of(const SceneMain& scene, uint32_t frame) {
     StateDigest digest;
     digest.addInt(static_cast<int32_t>(frame));
-    digest.addInt(scene.state);
-    digest.addInt(scene.counter);
-    digest.addInt(scene.playTime);
-    digest.addInt(scene.back.cover);
-    digest.addInt(Level::time);
-    digest.addFlag(Level::waiting);
-    digest.addFlag(Level::bossDestroyed);
-    digest.addText(Level::remaining);
-    digest.addFloat(scene.player.x);
-    digest.addFloat(scene.player.y);
-    digest.addFlag(scene.player.alive);
-    addPool(digest, *shots, [&](Shot& shot) { digest.addInt(shot.life); });
-    addPool(digest, *reflections, [](Reflection&) {});
-    addPool(digest, *bullets, [&](Bullet& bullet) {
-        digest.addFloat(bullet.angle);
-        digest.addInt(bullet.period);
-        digest.addInt(bullet.stepCount);
-    });
-    addPool(digest, *enemies, [&](Enemy& enemy) {
-        digest.addInt(enemy.kind);
-        digest.addInt(enemy.age);
-    });
-    addPool(digest, *particles, [&](Particle& particle) { digest.addInt(particle.life); });
+    DigestVisitor visitor(digest);
+    visitState(scene, visitor);
     return digest.value();
 }

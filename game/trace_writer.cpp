@@ -7,9 +7,7 @@
 #include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/sound.h"
-#include "game/scene_main.h"
-#include "game/level.h"
-#include "game/pools.h"
+#include "game/state_fields.h"
 
 namespace {
 
@@ -53,28 +51,64 @@ void appendString(std::string& line, std::string_view value) {
     line += '"';
 }
 
-// The alive members of a pool in index order, each as {"i":..,fields}.
-template <class T, class Fields>
-void appendPool(std::string& line, const char* name, TokenManager<T>& pool, Fields fields) {
-    appendFormat(line, ",\"%s\":[", name);
-    bool first = true;
-    int index = 0;
-    for (T& member : pool.getArray()) {
-        if (member.alive) {
-            line += first ? "{" : ",{";
-            first = false;
-            appendInt(line, "i", index);
-            line += ',';
-            appendFloat(line, "x", member.x);
-            line += ',';
-            appendFloat(line, "y", member.y);
-            fields(member);
-            line += '}';
-        }
-        ++index;
+// Each field as "name":value, with the commas JSON wants between them.
+class JsonVisitor {
+public:
+    // After the line's first field (the frame), so every field is preceded
+    // by a comma until an object, pool or member opens.
+    explicit JsonVisitor(std::string& line) : line(line) {}
+
+    void field(const char* name, int value) {
+        separate();
+        appendInt(line, name, value);
     }
-    line += ']';
-}
+    void field(const char* name, bool value) {
+        separate();
+        appendBool(line, name, value);
+    }
+    void field(const char* name, float value) {
+        separate();
+        appendFloat(line, name, value);
+    }
+    void field(const char* name, std::string_view value) {
+        separate();
+        appendFormat(line, "\"%s\":", name);
+        appendString(line, value);
+    }
+    void beginObject(const char* name) {
+        separate();
+        appendFormat(line, "\"%s\":{", name);
+        first = true;
+    }
+    void endObject() {
+        line += '}';
+        first = false;
+    }
+    void beginPool(const char* name) {
+        separate();
+        appendFormat(line, "\"%s\":[", name);
+        first = true;
+    }
+    void beginMember(int index) {
+        line += first ? "{" : ",{";
+        appendInt(line, "i", index);
+        first = false;
+    }
+    void endMember() { line += '}'; }
+    void endPool() {
+        line += ']';
+        first = false;
+    }
+
+private:
+    void separate() {
+        if (!first) line += ',';
+        first = false;
+    }
+
+    std::string& line;
+    bool first = false;
+};
 
 void appendList(std::string& line, const char* name, const std::vector<std::string>& items) {
     appendFormat(line, ",\"%s\":[", name);
@@ -95,52 +129,8 @@ void appendTraceLine(std::string& line, const SceneMain& scene, uint32_t frame,
         line += ',';
         appendInt(line, "ticks", *ticks);
     }
-    line += ',';
-    appendInt(line, "state", scene.state);
-    line += ',';
-    appendInt(line, "counter", scene.counter);
-    line += ',';
-    appendInt(line, "playTime", scene.playTime);
-    line += ',';
-    appendInt(line, "cover", scene.back.cover);
-    line += ",\"level\":{";
-    appendInt(line, "time", Level::time);
-    line += ',';
-    appendBool(line, "waiting", Level::waiting);
-    line += ',';
-    appendBool(line, "bossDestroyed", Level::bossDestroyed);
-    line += ",\"remaining\":";
-    appendString(line, Level::remaining);
-    line += "},\"player\":{";
-    appendFloat(line, "x", scene.player.x);
-    line += ',';
-    appendFloat(line, "y", scene.player.y);
-    line += ',';
-    appendBool(line, "alive", scene.player.alive);
-    line += '}';
-    appendPool(line, "shots", *shots, [&](Shot& shot) {
-        line += ',';
-        appendInt(line, "life", shot.life);
-    });
-    appendPool(line, "reflections", *reflections, [](Reflection&) {});
-    appendPool(line, "bullets", *bullets, [&](Bullet& bullet) {
-        line += ',';
-        appendFloat(line, "angle", bullet.angle);
-        line += ',';
-        appendInt(line, "period", bullet.period);
-        line += ',';
-        appendInt(line, "stepCount", bullet.stepCount);
-    });
-    appendPool(line, "enemies", *enemies, [&](Enemy& enemy) {
-        line += ',';
-        appendInt(line, "kind", enemy.kind);
-        line += ',';
-        appendInt(line, "age", enemy.age);
-    });
-    appendPool(line, "particles", *particles, [&](Particle& particle) {
-        line += ',';
-        appendInt(line, "life", particle.life);
-    });
+    JsonVisitor visitor(line);
+    visitState(scene, visitor);
     appendList(line, "sounds", frameSounds);
     appendList(line, "music", frameMusic);
     line += "}\n";

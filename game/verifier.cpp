@@ -5,7 +5,6 @@
 
 #include "framework/error.h"
 #include "framework/sound.h"
-#include "game/game_host.h"
 #include "game/game_run.h"
 #include "game/scene_main.h"
 #include "game/state_digest.h"
@@ -21,7 +20,7 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
     GameRun run(trace);
     // A recording always carries its seed; a hand-written file without one
     // plays as seed 0.
-    run.restart(script.seed.value_or(0), &script);
+    run.startWithoutWindow(script.seed.value_or(0), &script);
     RunReport report;
     size_t nextCheck = 0;
     uint32_t frame = 0;
@@ -40,7 +39,7 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
         }
         if (frame >= lastFrame) break;
         try {
-            run.finish(FrameEnd::NO_WINDOW);
+            run.endFrame(FrameEnd::NO_WINDOW);
         } catch (const VeskError& error) {
             if (std::string(error.what()) != VESK_QUIT_MESSAGE) throw;
             break;

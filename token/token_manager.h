@@ -27,8 +27,10 @@ public:
     // on during the walk is updated in the same pass, one killed before it
     // is reached is skipped.
     virtual void updateAll() {
+        // The array never moves: read its address once, not after every call.
+        T* const member = members.get();
         for (int i = 0; i < count; i++) {
-            if (members[i].alive) members[i].update();
+            if (member[i].alive) member[i].update();
         }
     }
 

@@ -12,11 +12,12 @@
 #include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/platform.h"
+#include "framework/window/sdl_platform.h"
 #include "framework/random.h"
 #include "framework/replay.h"
 #include "framework/sound.h"
 #include "game/enemy.h"
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/game_run.h"
 #include "game/grid.h"
 #include "game/level.h"
@@ -153,7 +154,7 @@ protected:
         if (busy) fillField();
         run.step(true);
         keys[VeskKey::SDLK_z] = number % 2 == 0;
-        run.finish(FrameEnd::PACED);
+        run.endFrame(FrameEnd::PACED);
     }
 
     GameRun run;
@@ -220,7 +221,7 @@ TEST_F(FrameAllocationTest, RecordedChecksAllocateNothing) {
     auto busyFrame = [&] {
         fillField();
         run.step(false);
-        run.finish(FrameEnd::PACED);
+        run.endFrame(FrameEnd::PACED);
     };
     for (int i = 0; i < 120; ++i) busyFrame();
 

@@ -8,7 +8,7 @@
 
 #include "framework/frame.h"
 #include "framework/random.h"
-#include "framework/texture.h"
+#include "framework/window/texture.h"
 #include "tests/support/bmp_fixture.h"
 #include "tests/support/font_stand_in.h"
 #include "tests/support/pixels.h"

@@ -1,3 +1,4 @@
+#include "framework/window/window.h"
 #include "framework/frame.h"
 
 #include <SDL.h>
@@ -32,7 +33,7 @@ protected:
         Vesk_resetPacing();
     }
     void TearDown() override {
-        restoreSdlPlatform();
+        restorePlatform();
         Vesk_resetPacing();
     }
     // Sleeps taken by one wait.

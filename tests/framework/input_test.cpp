@@ -13,7 +13,7 @@ namespace {
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override { installFakePlatform(); }
-    void TearDown() override { restoreSdlPlatform(); }
+    void TearDown() override { restorePlatform(); }
 
     void openJoystick(int buttons) {
         fakePlatform().joystickPresent = true;

@@ -161,7 +161,7 @@ class ReplayRunTest : public ::testing::Test {
 protected:
     void TearDown() override {
         Vesk_stopRecording();
-        restoreSdlPlatform();
+        restorePlatform();
     }
 };
 
@@ -218,7 +218,7 @@ TEST_F(ReplayRunTest, RecordingWritesChangesOnlyAndReplaysTheSame) {
               "6 button=2\n7 axis0=-30000\n");
 
     // The checks do not touch what is replayed.
-    restoreSdlPlatform();
+    restorePlatform();
     ReplayScript script = Vesk_loadReplay(file, "MOSSFALCON_INPUT");
     EXPECT_EQ(script.seed, 1234u);
     EXPECT_EQ(script.checks.size(), 2u);

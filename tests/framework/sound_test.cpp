@@ -1,3 +1,4 @@
+#include "framework/window/window.h"
 #include "framework/sound.h"
 
 #include <SDL_mixer.h>

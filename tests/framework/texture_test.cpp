@@ -1,4 +1,4 @@
-#include "framework/texture.h"
+#include "framework/window/texture.h"
 
 #include <gtest/gtest.h>
 

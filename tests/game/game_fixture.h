@@ -24,7 +24,7 @@ protected:
         Level::init();
         Vesk_seedRandom(7);
     }
-    void TearDown() override { restoreSdlPlatform(); }
+    void TearDown() override { restorePlatform(); }
 
     // One input snapshot with exactly these keys down: a key that was up in
     // the previous snapshot reads as pressed.

@@ -8,7 +8,7 @@
 #include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/replay.h"
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/scene_main.h"
 #include "game/state_digest.h"
 #include "game_fixture.h"
@@ -38,7 +38,7 @@ protected:
         std::vector<uint32_t> ends;
         for (int i = 0; i < frames; ++i) {
             run.step(false);
-            run.finish(end);
+            run.endFrame(end);
             ends.push_back(fakePlatform().ticks);
         }
         return ends;
@@ -73,7 +73,7 @@ TEST_F(GameRunTest, EachFrameReadsTheInputSampledAtTheEndOfTheFrameBefore) {
     fakePlatform().keys[SDLK_SPACE] = 1;
     run.step(false);
     EXPECT_EQ(scene->state, SceneMain::TITLE) << "frame 0 has read nothing";
-    run.finish(FrameEnd::NO_WINDOW);
+    run.endFrame(FrameEnd::NO_WINDOW);
     EXPECT_EQ(scene->state, SceneMain::TITLE) << "the end of a frame runs no logic";
     run.step(false);
     EXPECT_EQ(scene->state, SceneMain::PLAY);
@@ -90,7 +90,7 @@ TEST_F(GameRunTest, ARecordingChecksTheStateAfterEverySixtiethFramesLogic) {
     for (int frame = 0; frame <= 121; ++frame) {
         run.step(false);
         after.push_back(StateDigest::of(*scene, frame));
-        run.finish(FrameEnd::NO_WINDOW);
+        run.endFrame(FrameEnd::NO_WINDOW);
     }
     Vesk_stopRecording();
     ASSERT_EQ(scene->state, SceneMain::TITLE);
@@ -106,7 +106,7 @@ TEST_F(GameRunTest, EscapeEndsTheRunAtTheEndOfItsFrame) {
         fakePlatform().keys[SDLK_ESCAPE] = 1;
         run.step(false);
         try {
-            run.finish(end);
+            run.endFrame(end);
             ADD_FAILURE() << "no quit request";
         } catch (const VeskError& error) {
             EXPECT_STREQ(error.what(), "dVesk system quit.");

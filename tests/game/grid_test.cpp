@@ -1,5 +1,6 @@
 #include "game/grid.h"
 
+#include "framework/window/window.h"
 #include "framework/input.h"
 #include "game_fixture.h"
 #include "tests/game/draw_helpers.h"

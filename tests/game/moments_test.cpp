@@ -14,7 +14,7 @@
 #include "framework/input.h"
 #include "framework/random.h"
 #include "framework/sound.h"
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"
 #include "tests/support/fake_platform.h"
@@ -182,7 +182,7 @@ struct Session {
     }
     ~Session() {
         Vesk_setSoundObserver(nullptr);
-        restoreSdlPlatform();
+        restorePlatform();
     }
 };
 
@@ -190,7 +190,8 @@ Recording play(Run run) {
     const Script script = scriptOf(run);
     Session session;
     Vesk_seedRandom(7);
-    initGame();
+    registerSounds();
+    GameRun().start();
     Recording recording;
     std::vector<bool> aliveBefore = aliveEnemies();
     int held = 0;

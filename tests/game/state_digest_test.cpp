@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"

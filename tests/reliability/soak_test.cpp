@@ -13,7 +13,7 @@
 #include "framework/input.h"
 #include "framework/random.h"
 #include "framework/sound.h"
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"
@@ -266,7 +266,7 @@ protected:
     }
     void TearDown() override {
         Vesk_setSoundObserver(nullptr);
-        restoreSdlPlatform();
+        restorePlatform();
     }
 };
 
@@ -317,7 +317,7 @@ TEST_P(SoakTest, RandomPlayKeepsTheInvariantsEveryFrame) {
         platform.keys[VeskKey::SDLK_SPACE] = keys.fire;
         firePressed = keys.fire && !spaceDown;
         spaceDown = keys.fire;
-        run.finish(FrameEnd::NO_WINDOW);
+        run.endFrame(FrameEnd::NO_WINDOW);
     }
     // The random play must really have cycled through many games.
     EXPECT_GT(games, FRAMES_PER_SEED / 2000);

@@ -9,6 +9,8 @@
 #include <exception>
 #include <filesystem>
 
+#include "framework/window/sdl_platform.h"
+#include "framework/window/window.h"
 #include "framework/frame.h"
 
 namespace {
@@ -40,6 +42,7 @@ int main() {
         std::filesystem::create_directory_symlink(MOSSFALCON_RESOURCE_DIR,
                                                   std::filesystem::path(directory) / "resource");
         std::filesystem::current_path(directory);
+        Vesk_useSdlPlatform();
         Vesk_init("leak canary", 160, 120, false);
         forgetIconSurface();
         Vesk_quit();

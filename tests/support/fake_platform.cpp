@@ -8,6 +8,8 @@
 namespace {
 
 FakePlatformState state;
+// The table the fake stood in for, put back by restorePlatform.
+VeskPlatform replaced = Vesk_headlessPlatform();
 
 void fakeBeginSample(uint32_t) {}
 uint32_t fakeGetTicks() { return state.ticks; }
@@ -39,24 +41,30 @@ FakePlatformState& fakePlatform() { return state; }
 
 void installFakePlatform() {
     state = FakePlatformState{};
-    Vesk_setPlatform(VeskPlatform{.beginSample = fakeBeginSample,
-                                  .getTicks = fakeGetTicks,
-                                  .delay = fakeDelay,
-                                  .pollQuitEvents = fakePollQuitEvents,
-                                  .getKeyState = fakeGetKeyState,
-                                  .getMouseButtons = fakeGetMouseButtons,
-                                  .numJoysticks = fakeNumJoysticks,
-                                  .openJoystick = fakeOpenJoystick,
-                                  .joystickButtonCount = fakeJoystickButtonCount,
-                                  .joystickUpdate = fakeJoystickUpdate,
-                                  .joystickButton = fakeJoystickButton,
-                                  .joystickAxis = fakeJoystickAxis,
-                                  .closeJoystick = fakeCloseJoystick});
+    // Installed again over itself, the fake still stands for the same platform.
+    if (Vesk_platform().getKeyState != fakeGetKeyState) replaced = Vesk_platform();
+    // Only the clock and input are stood in for: drawing and sound stay the
+    // platform's, so a window test still draws into its window.
+    VeskPlatform fake = replaced;
+    fake.beginSample = fakeBeginSample;
+    fake.getTicks = fakeGetTicks;
+    fake.delay = fakeDelay;
+    fake.pollQuitEvents = fakePollQuitEvents;
+    fake.getKeyState = fakeGetKeyState;
+    fake.getMouseButtons = fakeGetMouseButtons;
+    fake.numJoysticks = fakeNumJoysticks;
+    fake.openJoystick = fakeOpenJoystick;
+    fake.joystickButtonCount = fakeJoystickButtonCount;
+    fake.joystickUpdate = fakeJoystickUpdate;
+    fake.joystickButton = fakeJoystickButton;
+    fake.joystickAxis = fakeJoystickAxis;
+    fake.closeJoystick = fakeCloseJoystick;
+    Vesk_setPlatform(fake);
     Vesk_resetInput();
 }
 
-void restoreSdlPlatform() {
-    Vesk_setPlatform(Vesk_sdlPlatform());
+void restorePlatform() {
+    Vesk_setPlatform(replaced);
     Vesk_resetInput();
 }
 

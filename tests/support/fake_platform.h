@@ -23,10 +23,11 @@ struct FakePlatformState {
 
 FakePlatformState& fakePlatform();
 
-// Installs the fake (fresh state, emptied input snapshots, no joystick
-// opened yet) and, with restoreSdlPlatform, puts SDL back.
+// Installs the fake over the platform in force (fresh state, emptied input
+// snapshots, no joystick opened yet) and, with restorePlatform, puts that
+// platform back.
 void installFakePlatform();
-void restoreSdlPlatform();
+void restorePlatform();
 
 // Sets the given keys down, everything else up, and takes one snapshot.
 void sampleWithKeys(std::initializer_list<int> keysDown);

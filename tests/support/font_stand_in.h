@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/texture.h"
+#include "framework/window/texture.h"
 
 // Puts a fixture image in the font's place for as long as it lives, and the
 // real font back afterwards, also when a test fails half-way.

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "framework/window/window.h"
 #include "framework/frame.h"
 
 FrameGrab::FrameGrab()

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "framework/frame.h"
 #include "framework/random.h"
+#include "framework/window/sdl_platform.h"
+#include "framework/window/window.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ public:
         std::filesystem::create_directory_symlink(resourceDirectory, workDirectory + "/resource");
         std::filesystem::current_path(workDirectory);
         try {
+            Vesk_useSdlPlatform();
             Vesk_init("MossFalcon test", 640, 480, false);
         } catch (const std::exception& error) {
             FAIL() << "Vesk_init failed: " << error.what();

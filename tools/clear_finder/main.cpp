@@ -14,7 +14,7 @@
 #include "framework/input.h"
 #include "framework/replay.h"
 #include "framework/sound.h"
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "tools/clear_finder/clear_search.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/sound.h"
-#include "game/game_host.h"
+#include "game/game_run.h"
 #include "game/grid.h"
 #include "game/level.h"
 #include "game/pools.h"
@@ -28,7 +28,7 @@ void Simulator::restart(const ReplayScript& script) {
     // The state the game's start-up leaves: fresh input with the replayed
     // joystick, the seed, then a new scene (which builds new pools) showing
     // the title. The sounds registered at start stay registered.
-    run.restart(seed, &script);
+    run.startWithoutWindow(seed, &script);
     destructions = 0;
     Vesk_setSoundObserver(countDestructions);
 }
@@ -75,7 +75,7 @@ Playout Simulator::play(const ReplayScript& script, uint32_t recordFrom, uint32_
         }
         // Once the boss has fallen the clear screen is certain: play on to it.
         if (frame >= stopAt && scene->state != SceneMain::CLEAR_DELAY) break;
-        run.finish(FrameEnd::NO_WINDOW);
+        run.endFrame(FrameEnd::NO_WINDOW);
     }
     Vesk_setSoundObserver(nullptr);
     return result;

@@ -1,4 +1,4 @@
-#include "framework/texture.h"
+#include "framework/window/texture.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
