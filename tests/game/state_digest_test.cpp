@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
-#include "game/game_run.h"
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "framework/replay.h"
 #include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"
 #include "game/scene_main.h"
+#include "game/state_fields.h"
+#include "game/trace_writer.h"
 #include "game_fixture.h"
 
 // The digest a recording's checks carry: FNV-1a as published, over every
@@ -122,6 +130,125 @@ TEST_F(SceneDigestTest, WhatTheTraceLeavesOutDoesNotCount) {
     first(*particles).text = "+";
     Level::waveCount += 1;
     EXPECT_EQ(StateDigest::of(*scene, 60), before);
+}
+
+// ---- every traced field of a mid-run state ------------------------------
+
+// Each field visitState lists, by its place in the trace ("level.time",
+// "bullets[3].angle"), as something a test can change.
+class FieldCollector {
+public:
+    using Value = std::variant<int*, bool*, float*, std::string_view*>;
+    struct Field {
+        std::string path;
+        Value value;
+    };
+
+    void field(const char* name, int& value) { add(name, &value); }
+    void field(const char* name, bool& value) { add(name, &value); }
+    void field(const char* name, float& value) { add(name, &value); }
+    void field(const char* name, std::string_view& value) { add(name, &value); }
+    void beginObject(const char* name) { prefix = std::string(name) + "."; }
+    void endObject() { prefix.clear(); }
+    void beginPool(const char* name) { pool = name; }
+    void beginMember(int index) { prefix = pool + "[" + std::to_string(index) + "]."; }
+    void endMember() { prefix.clear(); }
+    void endPool() {}
+
+    std::vector<Field> fields;
+
+private:
+    void add(const char* name, Value value) { fields.push_back({prefix + name, value}); }
+    std::string prefix;
+    std::string pool;
+};
+
+// The same places read off a trace line, in its order, its bookkeeping left
+// out: the frame, each member's index and the sounds, which are events.
+void tracedPaths(const nlohmann::ordered_json& value, const std::string& prefix,
+                 std::vector<std::string>& paths) {
+    for (const auto& [key, item] : value.items()) {
+        if (prefix.empty() && (key == "frame" || key == "sounds" || key == "music")) continue;
+        if (item.is_object()) {
+            tracedPaths(item, prefix + key + ".", paths);
+        } else if (item.is_array()) {
+            for (const nlohmann::ordered_json& member : item) {
+                tracedPaths(member, prefix + key + "[" + std::to_string(member["i"].get<int>()) + "].",
+                            paths);
+            }
+        } else if (key != "i") {
+            paths.push_back(prefix + key);
+        }
+    }
+}
+
+// A change to one field: numbers move by one, flags turn over, the row of
+// letters loses its first.
+void change(const FieldCollector::Value& value) {
+    std::visit(
+        [](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                *field = !*field;
+            } else if constexpr (std::is_same_v<T, std::string_view>) {
+                field->remove_prefix(1);
+            } else {
+                *field += 1;
+            }
+        },
+        value);
+}
+
+std::string traceLine(uint32_t frame) {
+    std::string line;
+    appendTraceLine(line, *scene, frame, std::nullopt);
+    return line;
+}
+
+// Frame 374 of the committed clear: every pool has a member in play and
+// letters are still to come. Each field the trace prints, changed alone,
+// changes both the trace line and the digest; and the fields changed are
+// exactly those the trace prints, so none can be traced and left out.
+TEST_F(SceneDigestTest, EveryTracedFieldOfAMidRunStateCounts) {
+    constexpr uint32_t FRAME = 374;
+    const ReplayScript script =
+        Vesk_loadReplay(MOSSFALCON_REPLAY_DIR "/clear-seed-7.txt", "state digest test");
+    GameRun run;
+    run.startWithoutWindow(*script.seed, &script);
+    while (run.frame() < FRAME) {
+        run.step(false);
+        run.endFrame(FrameEnd::NO_WINDOW);
+    }
+    run.step(false);
+    const std::string before = traceLine(FRAME);
+
+    FieldCollector collector;
+    visitState(*scene, collector);
+    std::vector<std::string> changed;
+    for (const FieldCollector::Field& field : collector.fields) changed.push_back(field.path);
+    std::vector<std::string> traced;
+    tracedPaths(nlohmann::ordered_json::parse(before), "", traced);
+    ASSERT_EQ(changed, traced);
+    for (const char* pool : {"shots[", "reflections[", "bullets[", "enemies[", "particles["}) {
+        EXPECT_TRUE(std::any_of(traced.begin(), traced.end(),
+                                [&](const std::string& path) { return path.starts_with(pool); }))
+            << "frame " << FRAME << " has no member of " << pool;
+    }
+
+    const uint64_t digest = StateDigest::of(*scene, FRAME);
+    for (const FieldCollector::Field& field : collector.fields) {
+        const FieldCollector::Value saved = field.value;
+        // Kept by value, so that the field can be put back.
+        const auto keep = std::visit([](auto* value) -> std::variant<int, bool, float, std::string_view> {
+            return *value;
+        }, saved);
+        change(field.value);
+        EXPECT_NE(traceLine(FRAME), before) << field.path;
+        EXPECT_NE(StateDigest::of(*scene, FRAME), digest) << field.path;
+        std::visit([&](auto* value) { *value = std::get<std::remove_pointer_t<decltype(value)>>(keep); },
+                   saved);
+        ASSERT_EQ(traceLine(FRAME), before) << field.path << " put back";
+    }
 }
 
 }  // namespace

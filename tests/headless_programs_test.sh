@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# headless_programs_test.sh WINDOWED HEADLESS...: the headless programs (the
+# verifier, the clear finder, the board) are built on the game's core and
+# must need no SDL, OpenGL, GLU, mixer or X library, directly or through
+# another library, so that they start in a millisecond on a bare server.
+# The windowed game, which must need SDL, shows the reading works at all.
+set -u
+platform='lib(SDL|GL|GLU|GLX|EGL|OpenGL|X11|Xext|xcb|asound|pulse)[-_.0-9a-zA-Z]*\.so'
+
+# The libraries a program needs, its own and theirs, one name a line.
+needed() {
+    ldd "$1" | awk '$2 == "=>" || /ld-linux/ { print $1 }'
+}
+
+windowed=$1
+shift
+status=0
+if ! needed "$windowed" | grep -qE "^$platform"; then
+    echo "FAIL: $windowed needs no SDL library: the check cannot tell anything" >&2
+    status=1
+fi
+for program in "$@"; do
+    found=$(needed "$program" | grep -E "^$platform")
+    if [ -n "$found" ]; then
+        echo "FAIL: $(basename "$program") needs platform libraries:" $found >&2
+        status=1
+    else
+        echo "$(basename "$program"): $(needed "$program" | tr '\n' ' ')"
+    fi
+done
+exit "$status"
