@@ -14,7 +14,10 @@
 # run apart, after the rest, with nothing beside them but work at the lowest
 # priority, and may run once more; every such retry is printed in the
 # summary. Under CI=true a test that did not run (skipped) fails the run.
-# The run ends with the time of each stage.
+# The run ends with the time of each stage. The builds and the sanitizer
+# run's environment are the presets of CMakePresets.json (default, sanitize,
+# web), so that a test that fails here fails the same way alone, for example
+# `ctest --preset sanitize -R NAME` under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,18 +73,16 @@ trap summary EXIT
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 jobs=$(nproc)
 
-# ctest under Xvfb with the variables in ctest_env (for ctest and the tests
-# only, not the X server), its output kept in LOG; under CI=true a skipped
-# test fails, with ctest's reason printed. Two runs at once look for a free
+# ctest under Xvfb, its output kept in LOG; under CI=true a skipped test
+# fails, with ctest's reason printed. Two runs at once look for a free
 # display from different numbers (first_display), so that they never race
 # for the same one.
-ctest_env=()
 run_ctest() {
     local log=$1
     shift
     local status=0
     xvfb-run -a -n "${first_display:-99}" -s "-screen 0 1024x768x24" \
-        env "${ctest_env[@]}" ctest --output-on-failure "$@" 2>&1 | tee "$log" || status=$?
+        ctest "$@" 2>&1 | tee "$log" || status=$?
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
         echo "a test did not run; under CI=true that fails the run" >&2
@@ -90,20 +91,20 @@ run_ctest() {
     return "$status"
 }
 
-# The `timing` tests of BUILD_DIR, one at a time, their output kept in
-# BUILD_DIR/NAME.log; those that fail run once more, and the second result
-# stands.
+# The `timing` tests of test preset PRESET (whose build is BUILD_DIR), one
+# at a time, their output kept in BUILD_DIR/NAME.log; those that fail run
+# once more, and the second result stands.
 run_timing_tests() {
-    local build=$1 name=$2
-    shift 2
-    if run_ctest "$build/$name.log" --test-dir "$build" --timeout 900 -L timing "$@"; then
+    local preset=$1 build=$2 name=$3
+    shift 3
+    if run_ctest "$build/$name.log" --preset "$preset" --timeout 900 -L timing "$@"; then
         return 0
     fi
     local failed="$build/Testing/Temporary/LastTestsFailed.log"
     [ -s "$failed" ] || return 1
     while IFS=: read -r _ test; do retries+=("$test ($build)"); done <"$failed"
     echo "== running the failed timing tests once more"
-    run_ctest "$build/$name-retry.log" --test-dir "$build" --timeout 900 --rerun-failed "$@"
+    run_ctest "$build/$name-retry.log" --preset "$preset" --timeout 900 --rerun-failed "$@"
 }
 
 # Waits for a build started in the background (PID LOG NAME); a failed one
@@ -122,21 +123,21 @@ bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 # machine that cannot have them fails now rather than skipping that test.
 bash web/install-deps.sh --browser
 
-# Line tables only (-g1): backtraces and sanitizer reports keep their file
-# and line, and the compiler spends about a third less time than with full
-# debug information. The instrumented builds use -O1, as the sanitizers'
-# authors advise: half the compile time of -O2 under instrumentation.
-# Ninja schedules the many small targets better than Make (the plain build
-# took 262 core-seconds against 279); a build directory already configured
-# keeps the generator it has.
-generator_of() { [ -f "$1/CMakeCache.txt" ] || echo "-G Ninja"; }
+# Configures configure preset PRESET, whose build is BUILD_DIR. The presets
+# build with Ninja; a tree that Make built (configured before the presets)
+# starts afresh, since CMake refuses to change a tree's generator.
+configure() {
+    local cache="$2/CMakeCache.txt"
+    if [ -f "$cache" ] && ! grep -q -x 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache"; then
+        cmake --preset "$1" --fresh
+    else
+        cmake --preset "$1"
+    fi
+}
 
 stage "build"
-# shellcheck disable=SC2046 # the generator's two words
-cmake -S . -B build $(generator_of build) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON \
-    >/dev/null
-cmake --build build -j"$jobs"
+configure default build >/dev/null
+cmake --build --preset default -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
 # The sanitizer build runs beside the suite: much of the suite waits on
@@ -146,17 +147,16 @@ checked=${MOSSFALCON_CHECKED:-1}
 # little, and a second instrumented build would cost minutes).
 if [ "$checked" != 0 ]; then
     # In a session of its own, so that a failing run can stop the whole build.
-    JOBS=$jobs GENERATOR=$(generator_of build-sanitize) setsid bash -c 'cmake -S . \
-        -B build-sanitize $GENERATOR -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DBUILD_TESTING=ON -DMOSSFALCON_WERROR=ON -DMOSSFALCON_SANITIZE=ON -DMOSSFALCON_FUZZ=ON &&
-        cmake --build build-sanitize -j"$JOBS"' >build-sanitize.log 2>&1 &
+    setsid bash -c "$(declare -f configure)"'
+        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs" \
+        >build-sanitize.log 2>&1 &
     sanitizer_build=$!
 fi
 
 # The browser version's site, for the browser tests, is built beside the
-# suite as well (in a session of its own, for the same reason).
-setsid bash web/build.sh build/web >build/web-build.log 2>&1 &
+# suite as well (in a session of its own, for the same reason), in the web
+# preset's build/web, where the browser tests look for it.
+setsid bash web/build.sh >build/web-build.log 2>&1 &
 web_build=$!
 
 if [ "$checked" != 0 ]; then
@@ -164,40 +164,21 @@ if [ "$checked" != 0 ]; then
 else
     stage "suite (the browser build beside it)"
 fi
-run_ctest build/suite.log --test-dir build --timeout 600 -j"$jobs" -LE timing "$@"
+run_ctest build/suite.log --preset default --timeout 600 -j"$jobs" -LE timing "$@"
 
 if [ "$checked" != 0 ]; then
     stage "sanitizer build, the rest of it"
     wait_for_build "$sanitizer_build" build-sanitize.log sanitizer
 fi
 
-# ASan and LSan reports go to files in reports/, printed below, so that one
-# from a process whose exit status no test looks at still fails the run.
-# UBSan's are looked for in the output of every test too, which each ctest
-# run keeps in its LastTest.log.
+# The sanitize test preset sends ASan's and LSan's reports to files in
+# build-sanitize/reports/, printed below, so that one from a process whose
+# exit status no test looks at still fails the run. UBSan's are looked for in
+# the output of every test too, which each ctest run keeps in its
+# LastTest.log. Why the rest of that preset's environment is there:
+# tests/sanitizers/CMakeLists.txt.
 reports="$PWD/build-sanitize/reports"
 logs="$PWD/build-sanitize/test-logs"
-# Mesa's GLX driver and EGL library are unloaded by SDL_Quit, before the
-# leak check; the blocks their globals still held would then be reported
-# with no module to name. Preloaded, they stay mapped and those blocks stay
-# reachable. (Preloading needs ASan's link-order check off where the runtime
-# is a shared library.)
-# Allocation stacks are unwound in full (fast_unwind_on_malloc=0): SDL, D-Bus
-# and Mesa keep no frame pointers, and the suppressions name their functions,
-# which only a full unwind reaches. That unwind hangs in llvmpipe's JIT
-# unless jit_frames is preloaded too (see tests/sanitizers/jit_frames.cpp).
-# Twelve frames of each stack are enough for the suppressions (at eight they
-# miss sdl12-compat's window surface, and the leak canary fails), and unwinding
-# no deeper saves a fifth of this pass: Mesa allocates in every frame it draws.
-# Programs that never start SDL take the quicker frame-pointer unwind from a
-# file of their own (tests/sanitizers/CMakeLists.txt).
-multiarch="$(gcc -print-multiarch)"
-sanitizer_env=(
-    LD_PRELOAD="/usr/lib/$multiarch/dri/swrast_dri.so /usr/lib/$multiarch/libEGL_mesa.so.0 $PWD/build-sanitize/tests/sanitizers/libmossfalcon_jit_frames.so"
-    ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0:malloc_context_size=12:log_path=$reports/asan:include_if_exists=$PWD/build-sanitize/sanitizer-options/%b"
-    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-)
 keep_test_log() {
     for log in build-sanitize/Testing/Temporary/LastTest*.log; do
         [ -f "$log" ] && cp "$log" "$logs/$1-$(basename "$log")"
@@ -220,24 +201,22 @@ not_instrumented='^(web_browser.*|launcher_.*|package_.*|ClearReplay\..*)$'
 # that it takes only what they do not use.
 wait_for_build "$web_build" build/web-build.log browser
 stage "browser pacing test"
-run_timing_tests build pacing -R '^web_browser_pacing$' "$@"
+run_timing_tests default build pacing -R '^web_browser_pacing$' "$@"
 if [ "$checked" != 0 ]; then
     rm -rf "$reports" "$logs" build-sanitize/Testing/Temporary/LastTest*.log
     mkdir -p "$reports" "$logs"
-    ctest_env=("${sanitizer_env[@]}")
     # One test more than the cores: an instrumented replay waits on its
     # window and its renderer's thread for about a sixth of its time.
-    setsid nice -n 19 bash -c "$(declare -f run_ctest); $(declare -p ctest_env);"'
-        run_ctest build-sanitize/suite.log --test-dir build-sanitize --timeout 900 -j"$0" \
+    setsid nice -n 19 bash -c "$(declare -f run_ctest)"'
+        run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$0" \
             -LE timing -E "$1" "${@:2}"' "$((jobs + 1))" "$not_instrumented" "$@" \
         >build-sanitize/suite-run.log 2>&1 &
     sanitizer_suite=$!
-    ctest_env=()
     stage "timing tests (the sanitizer suite beside them, at nice 19)"
 else
     stage "timing tests"
 fi
-first_display=200 run_timing_tests build timing -E '^web_browser_pacing$' "$@"
+first_display=200 run_timing_tests default build timing -E '^web_browser_pacing$' "$@"
 
 [ "$checked" = 0 ] && exit 0
 
@@ -267,9 +246,7 @@ cat build-sanitize/suite-run.log
 keep_test_log suite
 if [ "$status" = 0 ]; then
     start_fuzzers
-    ctest_env=("${sanitizer_env[@]}")
-    run_timing_tests build-sanitize timing -E "$not_instrumented" "$@" || status=$?
-    ctest_env=()
+    run_timing_tests sanitize build-sanitize timing -E "$not_instrumented" "$@" || status=$?
     keep_test_log timing
 fi
 if [ -n "$(ls -A "$reports")" ] ||
