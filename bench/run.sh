@@ -156,7 +156,13 @@ cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
 } >"$results/meta.txt"
 
 status=0
+# The report writes the file anew; the verifier's section is
+# bench/verify_speed.sh's, kept as it stands.
+verifier_section=$(awk '/^## / { keep = ($0 == "## The verifier") } keep' "$root/bench/RESULTS.md")
 "$report" report "$results" "$root/bench/RESULTS.md" "$work/periods.dat" || status=$?
+if [ -n "$verifier_section" ]; then
+    printf '\n%s\n' "$verifier_section" >>"$root/bench/RESULTS.md"
+fi
 gnuplot <<GNUPLOT
 set terminal pngcairo size 900,520 font ",10"
 set output "$root/bench/frame-periods.png"

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# bench/verify_speed.sh [BUILD_DIR]: how fast mossfalcon-verify checks the
-# committed clear, replays/clear-seed-7.txt, against the game binary playing
-# the same file, paced and unpaced. BUILD_DIR defaults to build/; the two
-# programs are built there if they are missing or out of date. Prints a
-# markdown section with the targets checked and puts it in bench/RESULTS.md
-# as "## The verifier" (replacing that section when it is there). Exits 1
-# when a target fails.
+# bench/verify_speed.sh [BUILD_DIR [BASELINE_BUILD_DIR]]: how fast
+# mossfalcon-verify checks the committed clear, replays/clear-seed-7.txt,
+# against the game binary playing the same file, paced and unpaced.
+# BUILD_DIR defaults to build/; the programs are built there if they are
+# missing or out of date. With a BASELINE_BUILD_DIR (an older build of the
+# verifier, say), its verifier is timed the same way, run for run, and its
+# figures stand beside. Prints a markdown section with the targets checked
+# and puts it in bench/RESULTS.md as "## The verifier" (replacing that
+# section when it is there). Exits 1 when a target fails.
 #
-# The logic's frames per second exclude process start without a timing mode
-# in the verifier: the slope between a short file and a long one, each run
-# as a whole process, like the CPU time per frame of bench/run.sh.
+# Targets: the clear checked by a whole process in at most 5 ms of CPU time
+# (user + system, the kernel's count at exit, median), and at least
+# 1,000,000 frames a second in-process (bench/verifier_bench.cpp, Google
+# Benchmark, CPU time). The slope between a short file and a long one, each
+# run as a whole process, is given too.
 #
 # Environment: VERIFY_RUNS (runs of each verifier file, alternating, default
 # 50), VERIFY_GAMES (copies of the clear's input in the long file, default
@@ -33,9 +37,16 @@ bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" xvfb xauth libgl1-mesa-dri
 
 [ -f "$build/CMakeCache.txt" ] ||
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target mossfalcon mossfalcon-verify >/dev/null
+cmake --build "$build" -j"$(nproc)" --target mossfalcon mossfalcon-verify bench_launch \
+    verifier_bench >/dev/null
 verify="$build/mossfalcon-verify"
 game="$build/mossfalcon"
+launch="$build/bench/bench_launch"
+baseline=""
+if [ -n "${2:-}" ]; then
+    baseline="$(realpath -m "$2")/mossfalcon-verify"
+    [ -x "$baseline" ] || { echo "no verifier at $baseline" >&2; exit 2; }
+fi
 
 work=$(mktemp -d /tmp/mossfalcon-verify-speed-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -89,33 +100,38 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # Wall time of one whole process in seconds, fork and exec included, and
-# its CPU time, user + system, from the shell's count for its children (to
-# the millisecond); its output must be the same as the first run's. On a
-# loaded machine the wall time takes in the waits for a core; the CPU time
-# much less so.
-time_verify() {  # FILE
-    local start end
-    times >"$work/cpu-before"
+# its CPU time, user + system, as the kernel counted it at exit (wait4, to
+# the microsecond, through bench_launch); its output must be the same as the
+# first run's. On a loaded machine the wall time takes in the waits for a
+# core; the CPU time much less so.
+time_verify() {  # FILE [PREFIX VERIFIER]
+    local start end prefix=${2:-} program=${3:-$verify}
     start=$EPOCHREALTIME
-    "$verify" "$work/$1.txt" >"$work/$1.out"
+    "$launch" "$work/usage" "$program" "$work/$1.txt" >"$work/$1.out"
     end=$EPOCHREALTIME
-    times >"$work/cpu-after"
     cmp -s "$work/$1.out" "$work/$1.expected" || {
         echo "$1: the verifier printed something else this time" >&2
         exit 1
     }
-    echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/$1.times"
-    # Lines of "XmY.ZZZs XmY.ZZZs"; the second line is the children's.
-    awk 'FNR == 2 { split($1 " " $2, t, /[ms ]+/); c = t[1] * 60 + t[2] + t[3] * 60 + t[4]
-                    if (FILENAME ~ /before/) b = c; else a = c }
-         END { printf "%.3f\n", a - b }' "$work/cpu-before" "$work/cpu-after" >>"$work/$1.cpu"
+    echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/$prefix$1.times"
+    awk '{ printf "%.6f\n", $1 + $2 }' "$work/usage" >>"$work/$prefix$1.cpu"
 }
 
 echo "verifier: $runs runs of each file ($short, ${frames[clear]} and ${frames[long]} frames), alternating"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for _ in $(seq "$runs"); do
     for file in short clear long; do time_verify "$file"; done
+    if [ -n "$baseline" ]; then time_verify clear baseline- "$baseline"; fi
 done
+# In-process: the same clear played again and again by one process.
+"$build/bench/verifier_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$work/in-process.json"
+read -r inprocess_fps inprocess_low inprocess_high < <(python3 -c '
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+pick = lambda name: next(r["frames_per_second"] for r in runs if r["aggregate_name"] == name)
+mean, sd = pick("mean"), pick("stddev")
+print("%.0f %.0f %.0f" % (pick("median"), mean - sd, mean + sd))' "$work/in-process.json")
 load_after_verify=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The game under its own X server; only the game's process is timed.
@@ -170,13 +186,13 @@ read -r paced_median paced_min paced_max < <(stats "$work/paced.times")
 check() {  # HOLDS
     if [ "$1" = 1 ]; then echo PASS; else echo FAIL; fi
 }
-fps_target=200000
-time_target=0.1
-pass_time=$(check "$(awk -v m="$clear_median" -v t="$time_target" 'BEGIN { print (m < t) }')")
-pass_fps_clear=$(check "$(awk -v f="$fps_clear" -v t="$fps_target" 'BEGIN { print (f ~ /^[0-9]+$/ && f >= t) }')")
-pass_fps_long=$(check "$(awk -v f="$fps_long" -v t="$fps_target" 'BEGIN { print (f ~ /^[0-9]+$/ && f >= t) }')")
+fps_target=1000000
+cpu_target=0.005
+read -r clear_cpu_median _ < <(stats "$work/clear.cpu")
+pass_cpu=$(check "$(awk -v m="$clear_cpu_median" -v t="$cpu_target" 'BEGIN { print (m <= t) }')")
+pass_fps=$(check "$(awk -v f="$inprocess_fps" -v t="$fps_target" 'BEGIN { print (f >= t) }')")
 status=0
-for word in "$pass_time" "$pass_fps_clear" "$pass_fps_long"; do [ "$word" = PASS ] || status=1; done
+for word in "$pass_cpu" "$pass_fps"; do [ "$word" = PASS ] || status=1; done
 
 cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
 section="$work/section.md"
@@ -193,18 +209,22 @@ section="$work/section.md"
     echo "- load average (1, 5, 15 min) before the runs, after the verifier's, after the game's: $load_before; $load_after_verify; $load_after"
     echo "- priority of the timed runs and their X servers: $priority"
     echo
-    echo "| figure | by wall time: median (min–max) | target | | by CPU time, user + system: median (min–max) |"
+    echo "| figure | by wall time: median (min–max) | by CPU time, user + system: median (min–max) | target | |"
     echo "|---|---|---|---|---|"
-    echo "| verifier, the clear (${frames[clear]} frames, $play_clear in play), whole process (ms) | $(ms "$clear_median" "$clear_min" "$clear_max") | < $(awk -v t="$time_target" 'BEGIN { print t * 1000 }') | $pass_time | ${cpu_ms[clear]} |"
-    echo "| verifier, the clear cut to its first $short frames, whole process (ms) | $(ms "$short_median" "$short_min" "$short_max") | | | ${cpu_ms[short]} |"
-    echo "| verifier, the long file (${frames[long]} frames), whole process (ms) | $(ms "$long_median" "$long_min" "$long_max") | | | ${cpu_ms[long]} |"
-    echo "| verifier, logic frames per second, slope from $short frames to the clear | $fps_clear ($fps_clear_low–$fps_clear_high) | ≥ $fps_target | $pass_fps_clear | $cpu_fps_clear ($cpu_fps_clear_low–$cpu_fps_clear_high) |"
-    echo "| verifier, logic frames per second, slope from $short frames to the long file | $fps_long ($fps_long_low–$fps_long_high) | ≥ $fps_target | $pass_fps_long | $cpu_fps_long ($cpu_fps_long_low–$cpu_fps_long_high) |"
+    echo "| verifier, the clear (${frames[clear]} frames, $play_clear in play), whole process (ms) | $(ms "$clear_median" "$clear_min" "$clear_max") | ${cpu_ms[clear]} | CPU ≤ $(awk -v t="$cpu_target" 'BEGIN { print t * 1000 }') | $pass_cpu |"
+    if [ -n "$baseline" ]; then
+        echo "| the baseline verifier ($(realpath --relative-to="$root" "$baseline")), the clear, whole process (ms) | $(ms $(stats "$work/baseline-clear.times")) | $(ms $(stats "$work/baseline-clear.cpu")) | | |"
+    fi
+    echo "| verifier in-process, frames per second (verifier_bench, CPU time, median of 9; mean ± sd) | | $inprocess_fps ($inprocess_low–$inprocess_high) | ≥ $fps_target | $pass_fps |"
+    echo "| verifier, the clear cut to its first $short frames, whole process (ms) | $(ms "$short_median" "$short_min" "$short_max") | ${cpu_ms[short]} | | |"
+    echo "| verifier, the long file (${frames[long]} frames), whole process (ms) | $(ms "$long_median" "$long_min" "$long_max") | ${cpu_ms[long]} | | |"
+    echo "| verifier, logic frames per second, slope from $short frames to the clear | $fps_clear ($fps_clear_low–$fps_clear_high) | $cpu_fps_clear ($cpu_fps_clear_low–$cpu_fps_clear_high) | | |"
+    echo "| verifier, logic frames per second, slope from $short frames to the long file | $fps_long ($fps_long_low–$fps_long_high) | $cpu_fps_long ($cpu_fps_long_low–$cpu_fps_long_high) | | |"
     echo "| game, the clear unpaced, whole process (s) | $(s "$unpaced_median" "$unpaced_min" "$unpaced_max") | | | |"
     echo "| game, the clear paced at 16 ms a frame, whole process (s) | $(s "$paced_median" "$paced_min" "$paced_max") | | | |"
     echo "| game paced / verifier, the clear, medians | $(awk -v a="$paced_median" -v b="$clear_median" 'BEGIN { printf "%.0f ×", a / b }') | | | |"
     echo
-    echo "Each run is timed from before its fork to after its exit (bash's EPOCHREALTIME), so a whole-process figure holds start-up, loading the file and the frames; the game's figures are of the game's process alone, inside an X server already started. The logic's frames per second divide the frames between a short and a longer file by the difference of their median wall times; the spread is that of the same quotient taken round by round, one run of each file (\"inf\" where the longer file's run was not the slower). Where the clear's frames take less time than the runs vary by, its quotient spreads wide and the long file's is the firmer figure; but after the first game the generator goes on from the game before, the later games are lost early, and the long file holds more title and game-over frames than the clear (its frames in play are counted above). The CPU time is the shell's count for its children, to the millisecond; it is given for the verifier only, and no target is checked on it."
+    echo "Each run is timed from before its fork to after its exit (bash's EPOCHREALTIME), so a whole-process figure holds start-up, loading the file and the frames; the game's figures are of the game's process alone, inside an X server already started. The logic's frames per second divide the frames between a short and a longer file by the difference of their median wall times; the spread is that of the same quotient taken round by round, one run of each file (\"inf\" where the longer file's run was not the slower). Where the clear's frames take less time than the runs vary by, its quotient spreads wide and the long file's is the firmer figure; but after the first game the generator goes on from the game before, the later games are lost early, and the long file holds more title and game-over frames than the clear (its frames in play are counted above). The CPU time is the kernel's count for the process at its exit (wait4, through bench_launch), to the microsecond, for the verifier only; the whole-process target is checked on it, since a wall time on a shared machine takes in the waits for a core. The in-process figure is Google Benchmark's over repeated plays of the clear in one process (bench/verifier_bench.cpp): CPU time, no process start, no file read."
 } >"$section"
 
 cat "$section"
