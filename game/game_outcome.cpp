@@ -27,8 +27,6 @@ std::optional<GameOutcome> GameOutcome::unfinished(const SceneMain& scene, uint3
     return GameOutcome{stateName(scene.state), scene.playTime, frame};
 }
 
-bool GameOutcome::isClear() const { return result == CLEAR_RESULT; }
-
 std::string GameOutcome::time() const { return PlayTime::of(playTime).text().data(); }
 
 int GameOutcome::ms() const { return PlayTime::of(playTime).totalMs(); }

@@ -27,7 +27,6 @@ struct GameOutcome {
     static std::optional<GameOutcome> unfinished(const SceneMain& scene, uint32_t frame);
     static bool isEndScreen(int state);
 
-    bool isClear() const;
     // The timer's reading: "00:53:516", and as milliseconds, 53516.
     std::string time() const;
     int ms() const;

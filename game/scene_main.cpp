@@ -11,10 +11,6 @@
 #include "game/play_time.h"
 #include "game/pools.h"
 
-// A macro, not a variable, so that the compiler checks it against the
-// arguments in both places it is used.
-#define TIMER_FORMAT "TIME %02d:%02d:%03d"
-
 namespace {
 
 // Built once, so that drawing and music changes make no string during play.
@@ -39,10 +35,8 @@ void drawCentred(const std::string& text, float x, float y) {
 }  // namespace
 
 std::array<char, 32> timerText(int frames) {
-    const PlayTime time = PlayTime::of(frames);
     std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), TIMER_FORMAT, time.minutes, time.seconds,
-                  time.milliseconds);
+    std::snprintf(text.data(), text.size(), "TIME %s", PlayTime::of(frames).text().data());
     return text;
 }
 
@@ -198,8 +192,6 @@ void SceneMain::draw() {
             unknownState("SceneMain::draw", state);
     }
     Vesk_setBlendMode(BLEND_ALPHA);
-    const PlayTime time = PlayTime::of(playTime);
-    Vesk_drawText(320, 100, 4.0f, 255, 255, 255, 255, TIMER_FORMAT, time.minutes, time.seconds,
-                  time.milliseconds);
+    Vesk_drawText(320, 100, 4.0f, 255, 255, 255, 255, "%s", timerText(playTime).data());
     Level::draw();
 }
