@@ -56,9 +56,9 @@ void Vesk_wait(int frameMs) {
     }
 }
 
-void Vesk_waitWithoutWindow() {
+bool Vesk_waitWithoutWindow() {
     Vesk_sampleInput();
-    if (Vesk_isKeyHeld(VeskKey::SDLK_ESCAPE)) throw VeskError(VESK_QUIT_MESSAGE);
+    return Vesk_isKeyHeld(VeskKey::SDLK_ESCAPE);
 }
 
 void Vesk_createLog() {

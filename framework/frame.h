@@ -13,8 +13,9 @@ void Vesk_flip();
 void Vesk_wait(int frameMs);
 // The end of a frame in a run with no window (the verifier, logic tests):
 // the input snapshot and the quit key only; no pacing, no window events, no
-// framework keys, no frame count.
-void Vesk_waitWithoutWindow();
+// framework keys, no frame count. True when the quit key is held: the
+// caller ends the run (GameRun raises the quit request from it).
+bool Vesk_waitWithoutWindow();
 
 // Empties run.log, or raises why it cannot.
 void Vesk_createLog();

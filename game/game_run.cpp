@@ -1,6 +1,7 @@
 #include "game/game_run.h"
 
 #include "framework/draw.h"
+#include "framework/error.h"
 #include "framework/frame.h"
 #include "framework/input.h"
 #include "framework/random.h"
@@ -63,7 +64,9 @@ void GameRun::endFrame(FrameEnd end) {
             Vesk_wait(0);
             break;
         case FrameEnd::NO_WINDOW:
-            Vesk_waitWithoutWindow();
+            if (endFrameWithoutWindow()) throw VeskError(VESK_QUIT_MESSAGE);
             break;
     }
 }
+
+bool GameRun::endFrameWithoutWindow() { return Vesk_waitWithoutWindow(); }

@@ -59,6 +59,13 @@ public:
     // Step 4; the quit request arrives from here as a VeskError.
     void endFrame(FrameEnd end);
 
+    // Step 4 of a run with no window, the quit request returned rather than
+    // raised: true when it ends the run. For the verifier, whose every run
+    // ends so: the first exception a process raises has the unwinder read
+    // all of the program's frame tables, which costs more than the frames
+    // of the whole stage clear.
+    bool endFrameWithoutWindow();
+
     // The number of the frame that step() runs next.
     uint32_t frame() const { return nextFrame; }
 

@@ -37,13 +37,7 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
             }
             ++nextCheck;
         }
-        if (frame >= lastFrame) break;
-        try {
-            run.endFrame(FrameEnd::NO_WINDOW);
-        } catch (const VeskError& error) {
-            if (std::string(error.what()) != VESK_QUIT_MESSAGE) throw;
-            break;
-        }
+        if (frame >= lastFrame || run.endFrameWithoutWindow()) break;
     }
     report.lastFrame = frame;
     if (report.mismatch) {

@@ -7,8 +7,13 @@
 set -u
 platform='lib(SDL|GL|GLU|GLX|EGL|OpenGL|X11|Xext|xcb|asound|pulse)[-_.0-9a-zA-Z]*\.so'
 
-# The libraries a program needs, its own and theirs, one name a line.
+# The libraries a program needs, its own and theirs, one name a line;
+# nothing for a program linked statically.
 needed() {
+    if ! readelf -d "$1" | grep -q '(NEEDED)'; then
+        readelf -h "$1" >/dev/null || exit 1
+        return 0
+    fi
     ldd "$1" | awk '$2 == "=>" || /ld-linux/ { print $1 }'
 }
 
@@ -25,7 +30,8 @@ for program in "$@"; do
         echo "FAIL: $(basename "$program") needs platform libraries:" $found >&2
         status=1
     else
-        echo "$(basename "$program"): $(needed "$program" | tr '\n' ' ')"
+        libraries=$(needed "$program" | tr '\n' ' ')
+        echo "$(basename "$program"): ${libraries:-linked statically}"
     fi
 done
 exit "$status"

@@ -113,6 +113,12 @@ TEST_F(GameRunTest, EscapeEndsTheRunAtTheEndOfItsFrame) {
         }
         fakePlatform().keys[SDLK_ESCAPE] = 0;
     }
+    // The verifier's end of frame says the same without raising it.
+    run.step(false);
+    EXPECT_FALSE(run.endFrameWithoutWindow());
+    fakePlatform().keys[SDLK_ESCAPE] = 1;
+    run.step(false);
+    EXPECT_TRUE(run.endFrameWithoutWindow());
 }
 
 }  // namespace
