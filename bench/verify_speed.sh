@@ -10,7 +10,7 @@
 # section when it is there). Exits 1 when a target fails.
 #
 # Targets: the clear checked by a whole process in at most 5 ms of CPU time
-# (user + system, the kernel's count at exit, median), and at least
+# (the task clock from exec to exit, perf stat's, median), and at least
 # 1,000,000 frames a second in-process (bench/verifier_bench.cpp, Google
 # Benchmark, CPU time). The slope between a short file and a long one, each
 # run as a whole process, is given too.
@@ -33,15 +33,13 @@ replay=replays/clear-seed-7.txt
 short=30
 
 source scripts/packages.sh
-bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" xvfb xauth libgl1-mesa-dri
+bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" xvfb xauth libgl1-mesa-dri linux-perf python3
 
 [ -f "$build/CMakeCache.txt" ] ||
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target mossfalcon mossfalcon-verify bench_launch \
-    verifier_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target mossfalcon mossfalcon-verify verifier_bench >/dev/null
 verify="$build/mossfalcon-verify"
 game="$build/mossfalcon"
-launch="$build/bench/bench_launch"
 baseline=""
 if [ -n "${2:-}" ]; then
     baseline="$(realpath -m "$2")/mossfalcon-verify"
@@ -99,29 +97,38 @@ if [ "$(id -u)" -eq 0 ]; then
     priority="nice -n -10"
 fi
 
-# Wall time of one whole process in seconds, fork and exec included, and
-# its CPU time, user + system, as the kernel counted it at exit (wait4, to
-# the microsecond, through bench_launch); its output must be the same as the
-# first run's. On a loaded machine the wall time takes in the waits for a
-# core; the CPU time much less so.
-time_verify() {  # FILE [PREFIX VERIFIER]
-    local start end prefix=${2:-} program=${3:-$verify}
+# Wall time of one whole process in seconds, fork and exec included; then
+# its CPU time in a second run under perf stat: the task clock from exec to
+# exit, to the microsecond. (The kernel's user + system count at exit also
+# holds the fork and the exec's teardown of the forked process, which on a
+# virtual machine costs milliseconds even for /bin/true, timed here as the
+# floor.) Each output must be the same as the first run's. On a loaded
+# machine the wall time takes in the waits for a core; the CPU time much
+# less so.
+time_verify() {  # NAME PROGRAM [FILE]: times kept as NAME.times and NAME.cpu
+    local start end name=$1 program=$2
+    shift 2
     start=$EPOCHREALTIME
-    "$launch" "$work/usage" "$program" "$work/$1.txt" >"$work/$1.out"
+    "$program" "$@" >"$work/$name.out"
     end=$EPOCHREALTIME
-    cmp -s "$work/$1.out" "$work/$1.expected" || {
-        echo "$1: the verifier printed something else this time" >&2
-        exit 1
-    }
-    echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/$prefix$1.times"
-    awk '{ printf "%.6f\n", $1 + $2 }' "$work/usage" >>"$work/$prefix$1.cpu"
+    perf stat -x, -e task-clock -o "$work/perf" "$program" "$@" >"$work/$name.out-cpu"
+    if [ $# -gt 0 ]; then
+        local expected="$work/$(basename "$1" .txt).expected"
+        if ! cmp -s "$work/$name.out" "$expected" || ! cmp -s "$work/$name.out-cpu" "$expected"; then
+            echo "$name: the verifier printed something else this time" >&2
+            exit 1
+        fi
+    fi
+    echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/$name.times"
+    awk -F, '$3 == "task-clock" { printf "%.6f\n", $1 / 1000 }' "$work/perf" >>"$work/$name.cpu"
 }
 
 echo "verifier: $runs runs of each file ($short, ${frames[clear]} and ${frames[long]} frames), alternating"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for _ in $(seq "$runs"); do
-    for file in short clear long; do time_verify "$file"; done
-    if [ -n "$baseline" ]; then time_verify clear baseline- "$baseline"; fi
+    for file in short clear long; do time_verify "$file" "$verify" "$work/$file.txt"; done
+    if [ -n "$baseline" ]; then time_verify baseline-clear "$baseline" "$work/clear.txt"; fi
+    time_verify floor /bin/true
 done
 # In-process: the same clear played again and again by one process.
 "$build/bench/verifier_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
@@ -209,12 +216,13 @@ section="$work/section.md"
     echo "- load average (1, 5, 15 min) before the runs, after the verifier's, after the game's: $load_before; $load_after_verify; $load_after"
     echo "- priority of the timed runs and their X servers: $priority"
     echo
-    echo "| figure | by wall time: median (min–max) | by CPU time, user + system: median (min–max) | target | |"
+    echo "| figure | by wall time: median (min–max) | by CPU time, task clock: median (min–max) | target | |"
     echo "|---|---|---|---|---|"
     echo "| verifier, the clear (${frames[clear]} frames, $play_clear in play), whole process (ms) | $(ms "$clear_median" "$clear_min" "$clear_max") | ${cpu_ms[clear]} | CPU ≤ $(awk -v t="$cpu_target" 'BEGIN { print t * 1000 }') | $pass_cpu |"
     if [ -n "$baseline" ]; then
         echo "| the baseline verifier ($(realpath --relative-to="$root" "$baseline")), the clear, whole process (ms) | $(ms $(stats "$work/baseline-clear.times")) | $(ms $(stats "$work/baseline-clear.cpu")) | | |"
     fi
+    echo "| /bin/true, the floor of a whole process here (ms) | $(ms $(stats "$work/floor.times")) | $(ms $(stats "$work/floor.cpu")) | | |"
     echo "| verifier in-process, frames per second (verifier_bench, CPU time, median of 9; mean ± sd) | | $inprocess_fps ($inprocess_low–$inprocess_high) | ≥ $fps_target | $pass_fps |"
     echo "| verifier, the clear cut to its first $short frames, whole process (ms) | $(ms "$short_median" "$short_min" "$short_max") | ${cpu_ms[short]} | | |"
     echo "| verifier, the long file (${frames[long]} frames), whole process (ms) | $(ms "$long_median" "$long_min" "$long_max") | ${cpu_ms[long]} | | |"
@@ -224,7 +232,7 @@ section="$work/section.md"
     echo "| game, the clear paced at 16 ms a frame, whole process (s) | $(s "$paced_median" "$paced_min" "$paced_max") | | | |"
     echo "| game paced / verifier, the clear, medians | $(awk -v a="$paced_median" -v b="$clear_median" 'BEGIN { printf "%.0f ×", a / b }') | | | |"
     echo
-    echo "Each run is timed from before its fork to after its exit (bash's EPOCHREALTIME), so a whole-process figure holds start-up, loading the file and the frames; the game's figures are of the game's process alone, inside an X server already started. The logic's frames per second divide the frames between a short and a longer file by the difference of their median wall times; the spread is that of the same quotient taken round by round, one run of each file (\"inf\" where the longer file's run was not the slower). Where the clear's frames take less time than the runs vary by, its quotient spreads wide and the long file's is the firmer figure; but after the first game the generator goes on from the game before, the later games are lost early, and the long file holds more title and game-over frames than the clear (its frames in play are counted above). The CPU time is the kernel's count for the process at its exit (wait4, through bench_launch), to the microsecond, for the verifier only; the whole-process target is checked on it, since a wall time on a shared machine takes in the waits for a core. The in-process figure is Google Benchmark's over repeated plays of the clear in one process (bench/verifier_bench.cpp): CPU time, no process start, no file read."
+    echo "Each run is timed from before its fork to after its exit (bash's EPOCHREALTIME), so a whole-process figure holds start-up, loading the file and the frames; the game's figures are of the game's process alone, inside an X server already started. The logic's frames per second divide the frames between a short and a longer file by the difference of their median wall times; the spread is that of the same quotient taken round by round, one run of each file (\"inf\" where the longer file's run was not the slower). Where the clear's frames take less time than the runs vary by, its quotient spreads wide and the long file's is the firmer figure; but after the first game the generator goes on from the game before, the later games are lost early, and the long file holds more title and game-over frames than the clear (its frames in play are counted above). The CPU time is the task clock of a second run of the same process under perf stat, from its exec to its exit, to the microsecond; the whole-process target is checked on it, since a wall time on a shared machine takes in the waits for a core. /bin/true, timed the same way, is the floor of any process here. The in-process figure is Google Benchmark's over repeated plays of the clear in one process (bench/verifier_bench.cpp): CPU time, no process start, no file read."
 } >"$section"
 
 cat "$section"
