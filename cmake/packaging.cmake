@@ -101,7 +101,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the runtime packages of every linked library; the
 # sdl12-compat shim is named as well, because the symbols file lets classic
 # SDL 1.2 come first, and the game and its launcher are made for sdl12-compat.
+# The launcher reads the verifier's JSON with jq.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl1.2-compat-shim")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl1.2-compat-shim, jq")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,4 +3,4 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-mixer1.2-d
     libglu1-mesa-dev)
 TEST_PACKAGES=(xvfb xauth xdotool libgtest-dev libgmock-dev vorbis-tools libgl1-mesa-dri
     nlohmann-json3-dev desktop-file-utils appstream dpkg-dev python3
-    libx11-dev x11-utils clang libclang-rt-14-dev llvm ninja-build)
+    libx11-dev x11-utils clang libclang-rt-14-dev llvm ninja-build jq)

@@ -9,8 +9,11 @@
 //   ?trace              keep the whole trace in the page (Module.vesk.trace())
 //   ?record             record a run that is being watched too
 // A game played here is always recorded (MOSSFALCON_RECORD, /record.txt in
-// memory), and the trace always goes to a device that keeps only what the
-// page needs: the last frame and the end of each game.
+// memory). The trace always goes to a device that keeps only its last line
+// (all of it with ?trace), and each game's outcome, as the game itself
+// writes it when its end screen first shows (MOSSFALCON_OUTCOMES), to one
+// that keeps every outcome: the page says what the game says, and works out
+// neither when a game has ended nor how its time reads.
 // Sounds and music are decoded by Web Audio from the files in memory rather
 // than preloaded as <audio> elements: Web Audio waits quietly for the first
 // click or key, where an element refused playback logs an error each time.
@@ -20,60 +23,55 @@ Module.noAudioDecoding = true;
   var params = new URLSearchParams(typeof location != 'undefined' ? location.search : '');
   var hash = typeof location != 'undefined' ? location.hash : '';
   var TRACE_FILE = '/trace.jsonl';
+  var OUTCOMES_FILE = '/outcomes.jsonl';
   var RECORD_FILE = '/record.txt';
   var INPUT_DIR = '/input';
   var RUN_PREFIX = '#run=';
-  var GAMEOVER = 5, CLEAR = 7;
 
+  var fromLink = hash.indexOf(RUN_PREFIX) === 0;
+  var input = params.get('input');
+  // A run given in the address is watched; only without one is a game played here.
+  var watching = fromLink || input !== null;
   var keepTrace = params.has('trace');
   var traceLines = [];
-  var pendingText = '';
   var lastLine = null;
-  var latest = null;
   var outcomes = [];
   var watched = null;
   var loadError = null;
 
-  function isEnd(state) { return state === GAMEOVER || state === CLEAR; }
-
-  function pad(number, width) { return String(number).padStart(width, '0'); }
-
-  // The timer as the game and the verifier write it, from frames at 60 a second.
-  function timeText(playTime) {
-    return pad(Math.floor(playTime / 3600), 2) + ':' + pad(Math.floor(playTime / 60) % 60, 2) + ':' +
-           pad(Math.floor(playTime % 60 * 1000 / 60), 3);
-  }
-
   function takeTraceLine(line) {
     if (keepTrace) traceLines.push(line);
     lastLine = line;
-    var frame = JSON.parse(line);
-    // An end screen first shown: what mossfalcon-verify prints for that game.
-    if (isEnd(frame.state) && !(latest && isEnd(latest.state))) {
-      var result = frame.state === CLEAR ? 'GAME CLEAR' : 'GAME OVER';
-      var time = timeText(frame.playTime);
-      outcomes.push({result: result, playTime: frame.playTime, time: time, frame: frame.frame,
-                     line: result + ' ' + time + ' frame ' + frame.frame});
-    }
-    latest = {frame: frame.frame, state: frame.state, playTime: frame.playTime};
   }
 
-  // The game writes one flushed line per frame; a long line may come in parts.
-  var decoder = new TextDecoder();
-  var traceDevice = {
-    open: function(stream) { stream.seekable = false; },
-    close: function() {},
-    read: function() { return 0; },
-    write: function(stream, buffer, offset, length) {
-      pendingText += decoder.decode(buffer.subarray(offset, offset + length));
-      var end;
-      while ((end = pendingText.indexOf('\n')) >= 0) {
-        takeTraceLine(pendingText.slice(0, end));
-        pendingText = pendingText.slice(end + 1);
-      }
-      return length;
-    },
-  };
+  // {result, time, ms, playTime, frame} as mossfalcon-verify --json prints
+  // it, and the line it prints without --json.
+  function takeOutcomeLine(line) {
+    var outcome = JSON.parse(line);
+    outcome.line = outcome.result + ' ' + outcome.time + ' frame ' + outcome.frame;
+    outcomes.push(outcome);
+  }
+
+  // A device for a file the game writes a line at a time, flushing each;
+  // a long line may come in parts.
+  function lineDevice(takeLine) {
+    var decoder = new TextDecoder();
+    var pending = '';
+    return {
+      open: function(stream) { stream.seekable = false; },
+      close: function() {},
+      read: function() { return 0; },
+      write: function(stream, buffer, offset, length) {
+        pending += decoder.decode(buffer.subarray(offset, offset + length), {stream: true});
+        var end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+          takeLine(pending.slice(0, end));
+          pending = pending.slice(end + 1);
+        }
+        return length;
+      },
+    };
+  }
 
   // The run up to the end of the game that ended at endFrame, and one frame
   // more with nothing pressed: the verifier plays to the last line, and a
@@ -122,16 +120,21 @@ Module.noAudioDecoding = true;
     });
   }
 
+  // Each file on a device of its own, with a major number clear of
+  // emscripten's devices (1, 5, 6, 64 up).
+  function mountLines(path, minor, takeLine) {
+    var device = FS.makedev(250, minor);
+    FS.registerDevice(device, lineDevice(takeLine));
+    FS.mkdev(path, device);
+  }
+
   Module.preRun = [].concat(Module.preRun || [], [function() {
-    // A major number of its own, clear of emscripten's devices (1, 5, 6, 64 up).
-    var device = FS.makedev(250, 0);
-    FS.registerDevice(device, traceDevice);
-    FS.mkdev(TRACE_FILE, device);
+    mountLines(TRACE_FILE, 0, takeTraceLine);
+    mountLines(OUTCOMES_FILE, 1, takeOutcomeLine);
     ENV.MOSSFALCON_TRACE = TRACE_FILE;
+    ENV.MOSSFALCON_OUTCOMES = OUTCOMES_FILE;
     if (params.has('seed')) ENV.MOSSFALCON_SEED = params.get('seed');
-    var input = params.get('input');
-    var fromLink = hash.indexOf(RUN_PREFIX) === 0;
-    if (!fromLink && input === null) {
+    if (!watching) {
       ENV.MOSSFALCON_RECORD = RECORD_FILE;
       return;
     }
@@ -186,12 +189,13 @@ Module.noAudioDecoding = true;
     lastTrace: function() { return lastLine === null ? null : JSON.parse(lastLine); },
     // The whole trace, kept with ?trace only.
     trace: function() { return keepTrace && traceLines.length ? traceLines.join('\n') + '\n' : null; },
-    // {frame, state, playTime} after the last frame, or null.
-    state: function() { return latest; },
-    // Each game ended so far: {result, playTime, time, frame, line}, where
-    // line is what mossfalcon-verify prints for it.
+    // Each game ended so far, as the game wrote it: {result, time, ms,
+    // playTime, frame}, and line, what mossfalcon-verify prints for it.
     outcomes: function() { return outcomes.slice(); },
     record: function() { return readText(RECORD_FILE); },
+    // True when the address gives a run to watch (loaded or not), false
+    // when the game is played here.
+    watching: function() { return watching; },
     // The run being watched, as given, or null while playing.
     watched: function() { return watched; },
     loadError: function() { return loadError; },

@@ -53,6 +53,43 @@ launch --watch best
 reported "input=$best"
 reported "record=unset"
 
+# A run the game does not match, as a new run and as the best: the player
+# reads the verifier's message, which it writes before its JSON.
+mismatched=$scratch/mismatched.txt
+printf 'seed 7\n30 key=32\n31\ncheck 60 0000000000000000\n' >"$mismatched"
+parted="the run does not match the game: the check at frame 60 differs; no check came before it, so the two part in frames 0 to 60"
+run=$mismatched
+launch
+[ $status -eq 0 ] && [ ! -s "$out" ] || fail "a run that does not match: status $status, printed $(cat "$out")"
+recorded=$(sed -n 's/^record=//p' "$report")
+warned "the run in $recorded does not verify: mossfalcon-verify: $recorded: $parted"
+cmp -s "$fast" "$best" || fail "a run that does not match changed the best"
+cp "$mismatched" "$best"
+launch --best
+[ $status -eq 1 ] || fail "--best on a best that does not match: status $status"
+warned "the best run does not verify, so it is ignored: mossfalcon-verify: $best: $parted"
+cp "$fast" "$best"
+
+# Without jq (an unpacked tree where it is missing) a clear is still played
+# and recorded, but no best is read or kept, and the player is told why.
+mkdir "$scratch/no-jq"
+for tool in /usr/bin/* /bin/*; do
+    [ "${tool##*/}" = jq ] || ln -sf "$tool" "$scratch/no-jq/"
+done
+mv "$best" "$scratch/kept-best.txt"
+n=$(count_runs) run=$fast launch_path=$scratch/no-jq
+launch
+[ $status -eq 0 ] && [ ! -s "$out" ] || fail "without jq: status $status, printed $(cat "$out")"
+[ "$(count_runs)" -eq $((n + 1)) ] || fail "without jq the run was not kept"
+recorded=$(sed -n 's/^record=//p' "$report")
+warned "jq is not installed, so the run in $recorded is kept but not looked at for a new best (install jq to keep the best time)"
+[ ! -e "$best" ] || fail "a best kept without jq"
+launch --best
+[ $status -eq 1 ] && [ ! -s "$out" ] || fail "--best without jq: status $status, printed $(cat "$out")"
+warned "jq is not installed, so the best time cannot be read (install jq to keep the best time)"
+launch_path=''
+mv "$scratch/kept-best.txt" "$best"
+
 # Unrecorded: --no-record, the player's own replay or recording, and a game
 # that stopped before its first frame (an empty file is not kept).
 n=$(count_runs)
@@ -125,24 +162,33 @@ cwd=$(sed -n 's/^cwd=//p' "$report")
 rm -f "$work"
 
 # Several games in one run: the fastest clear counts. A stand-in verifier
-# prints what the "run" says it would: its first line is its exit status.
+# answers --json with what the "run" says it would: its first line is its
+# exit status, then its JSON objects (to standard output) and messages (to
+# standard error), in the order the real one writes them.
 cat >"$tree/games/mossfalcon-verify" <<'STAND_IN'
 #!/bin/sh
-status=$(head -n 1 "$1")
-if [ "$status" -eq 0 ]; then tail -n +2 "$1"; else tail -n +2 "$1" >&2; fi
-exit "$status"
+[ "$1" = --json ] || { echo "stand-in verifier: asked for $*, not --json FILE" >&2; exit 2; }
+tail -n +2 "$2" | while IFS= read -r line; do
+    case $line in
+    '{'*) printf '%s\n' "$line" ;;
+    *) printf '%s\n' "$line" >&2 ;;
+    esac
+done
+exit "$(head -n 1 "$2")"
 STAND_IN
 rm -rf "$work"
+# A game's JSON object: game RESULT TIME MS
+game() { printf '{"result":"%s","time":"%s","ms":%d,"playTime":0,"frame":9}\\n' "$@"; }
 # verifier's lines for the run (\n between)|expected output|expected message
 rows=(
-    '0\nGAME OVER 00:02:333 frame 200\nGAME CLEAR 01:02:300 frame 9\nGAME CLEAR 00:59:999 frame 9\nPLAY 00:01:000 frame 9|New best: 00:59:999|'
-    '0\nGAME CLEAR 01:00:000 frame 9||'
-    '0\nGAME CLEAR 00:09:999 frame 9\nGAME CLEAR 00:10:000 frame 9|New best: 00:09:999 (was 00:59:999)|'
-    '3\nmossfalcon-verify: run.txt: frame 60: the check does not match||does not verify: mossfalcon-verify: run.txt: frame 60'
+    "0\n$(game 'GAME OVER' 00:02:333 2333)$(game 'GAME CLEAR' 01:02:300 62300)$(game 'GAME CLEAR' 00:59:999 59999)$(game PLAY 00:01:000 1000)|New best: 00:59:999|"
+    "0\n$(game 'GAME CLEAR' 01:00:000 60000)||"
+    "0\nmossfalcon-verify: run.txt: 2 checks after the run's end at frame 9 not compared\n$(game 'GAME CLEAR' 00:09:999 9999)$(game 'GAME CLEAR' 00:10:000 10000)|New best: 00:09:999 (was 00:59:999)|"
+    '3\n{"mismatch":{"check":60,"lastMatched":null,"from":0,"to":60}}\nmossfalcon-verify: run.txt: the run does not match the game||does not verify: mossfalcon-verify: run.txt: the run does not match the game'
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r lines want message <<<"$row"
-    printf "$lines\n" >"$scratch/run.txt"
+    printf "${lines%\\n}\n" >"$scratch/run.txt"
     run=$scratch/run.txt
     launch
     [ $status -eq 0 ] || fail "$lines: status $status"

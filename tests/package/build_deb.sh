@@ -25,10 +25,11 @@ dpkg-deb --info "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = mossfalcon ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
-# Each runtime library the program links, by its Debian package name.
+# Each runtime library the program links, by its Debian package name, and
+# jq, with which the launcher reads the verifier.
 depends=$(dpkg-deb -f "$deb" Depends)
 named=$(sed 's/[,|]/\n/g' <<<"$depends" | awk '{ print $1 }')
-for package in libsdl1.2-compat-shim libsdl-mixer1.2 libgl1 libglu1-mesa libc6 libstdc++6; do
+for package in libsdl1.2-compat-shim libsdl-mixer1.2 libgl1 libglu1-mesa libc6 libstdc++6 jq; do
     grep -qxF "$package" <<<"$named" || fail "Depends lacks $package: $depends"
 done
 

@@ -1,13 +1,17 @@
 // The browser version's checks of real time, which any work beside them on
-// the machine stretches: the frame pacing and the music's fade. The test
-// command runs this file alone; browser_test.js holds the rest.
+// the machine stretches: the frame pacing, the music's fade, and a clear
+// steered by key presses, which a late press can lose. The test command
+// runs this file alone; browser_test.js holds the rest.
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
 const {
-  start, stop, openGame, waitFor, pressKey, canvasShot, whitePixels, cellWhite, framesOf,
-  musicFrame, CLEAR_REPLAY, STATES,
+  start, stop, openGame, waitFor, verify, storedBest, pressKey, canvasShot, whitePixels, cellWhite,
+  framesOf, musicFrame, CLEAR_REPLAY, STATES, WORK,
 } = require('./browser_page.js');
+const {playToEnd} = require('./steer.js');
 
 before(start);
 after(stop);
@@ -125,4 +129,37 @@ test('the clear replay\'s first music fades out over 5 s, and the next starts at
   assert.ok(after.length > 0 && after.every((s) => !s.playing), 'halted once faded out');
   const replaced = samples.filter((s) => s.frame > next && s.gain !== null);
   assert.ok(replaced.length > 0 && replaced[0].gain === 1, 'the next music at full volume');
+});
+
+test('a clear played here by key presses becomes the best time, kept across a reload with its run', async (t) => {
+  // The seed the launcher's driven clear plays too.
+  const {page, problems} = await openGame('?seed=7');
+  await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
+  assert.equal(await storedBest(page), null, 'a fresh browser keeps no best time');
+  assert.equal(await page.textContent('#best'), 'No clear yet.');
+
+  const presses = await playToEnd(page, 300);
+  const outcomes = await page.evaluate(() => Module.vesk.outcomes());
+  assert.equal(outcomes.length, 1, `steered to ${JSON.stringify(outcomes)} by ${presses} presses`);
+  const [outcome] = outcomes;
+  assert.equal(outcome.result, 'GAME CLEAR', `steered to ${outcome.line} by ${presses} presses`);
+  t.diagnostic(`${outcome.line}, ${presses} presses`);
+  // The page takes the game's outcomes four times a second.
+  await waitFor(page, () => !document.getElementById('watch-best').hidden, null, 5).catch(() => {});
+  assert.equal(await page.textContent('#best'), outcome.time, 'a clear played here is the best');
+  const run = await page.evaluate(() => Module.vesk.run());
+  const file = path.join(WORK, 'played-clear.txt');
+  fs.writeFileSync(file, run);
+  assert.equal(verify(file), outcome.line + '\n', 'the run kept verifies as the clear played');
+
+  await page.reload();
+  await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
+  assert.equal(await page.textContent('#best'), outcome.time, 'the best time after a reload');
+  const watching = page.waitForEvent('load');
+  await page.click('#watch-best');
+  await watching;
+  await waitFor(page, () => Module.vesk.watched() !== null, null, 120);
+  assert.equal(await page.evaluate(() => Module.vesk.watched()), run, 'the best run is the clear played');
+  assert.deepEqual(problems, []);
+  await page.close();
 });

@@ -1,9 +1,11 @@
 // What both browser test files share: the site served on loopback, one
 // headless Chromium, and the ways a test opens, drives and reads the page.
 // Environment: WEB_SITE (the built site), WEB_WORK (scratch), REPO (the
-// sources), NODE_PATH (where playwright-core is).
+// sources), NODE_PATH (where playwright-core is), VERIFY_BINARY (the native
+// mossfalcon-verify, the judge of the page's runs).
 'use strict';
-const {spawn} = require('child_process');
+const assert = require('node:assert/strict');
+const {spawn, execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {chromium} = require('playwright-core');
@@ -12,8 +14,11 @@ const {decodePng} = require('./png.js');
 const SITE = process.env.WEB_SITE;
 const WORK = process.env.WEB_WORK;
 const REPO = process.env.REPO;
+const VERIFY_BINARY = process.env.VERIFY_BINARY;
 const CLEAR_REPLAY = 'replays/clear-seed-7.txt';
-const STATES = {PLAY: 1, GAMEOVER: 5, CLEAR: 7};
+// The game's states as its trace numbers them.
+const STATES = {TITLE: 0, PLAY: 1, GAMEOVER: 5, CLEAR: 7};
+const BEST_KEY = 'mossfalcon.best';
 
 // The server and the browser of the test file that called start().
 const session = {server: null, baseUrl: null, browser: null};
@@ -63,6 +68,41 @@ async function waitFor(page, predicate, argument, seconds) {
   await page.waitForFunction(predicate, argument, {timeout: seconds * 1000, polling: 50});
 }
 
+// What the page shows under "This run" once the game has written its first
+// outcome, or when the game ends without one. Waiting for any outcome rather
+// than for the text expected lets a wrong text fail at once, showing both.
+async function outcomesShown(page, seconds) {
+  await waitFor(page, () => Module.vesk.outcomes().length > 0 || Module.vesk.ended(), null, seconds);
+  // The page looks for new outcomes four times a second; should it never
+  // show them, the empty text fails the comparison that follows.
+  await waitFor(page, () => document.getElementById('outcomes').textContent !== '' || Module.vesk.ended(),
+                null, 5).catch(() => {});
+  return page.textContent('#outcomes');
+}
+
+// What mossfalcon-verify prints for a run file: one line per game, or with
+// --json one object per game.
+function verify(file) {
+  assert.ok(VERIFY_BINARY, 'VERIFY_BINARY names the native verifier');
+  return execFileSync(VERIFY_BINARY, [file], {encoding: 'utf8'});
+}
+
+function verifyJson(file) {
+  assert.ok(VERIFY_BINARY, 'VERIFY_BINARY names the native verifier');
+  return execFileSync(VERIFY_BINARY, ['--json', file], {encoding: 'utf8'})
+      .trim().split('\n').map((line) => JSON.parse(line));
+}
+
+// The outcomes the page took from the game, as the verifier's JSON has them.
+async function pageOutcomes(page) {
+  return (await page.evaluate(() => Module.vesk.outcomes())).map(({line, ...outcome}) => outcome);
+}
+
+// The best time the page keeps, or null.
+async function storedBest(page) {
+  return page.evaluate((key) => localStorage.getItem(key), BEST_KEY);
+}
+
 // A key held long enough for a frame's input sample to see it, as a player's is.
 async function pressKey(page, key) {
   await page.keyboard.down(key);
@@ -107,6 +147,6 @@ function musicFrame(frames, call) {
 }
 
 module.exports = {
-  session, start, stop, openGame, waitFor, pressKey, canvasShot, whitePixels, cellWhite, framesOf,
-  musicFrame, CLEAR_REPLAY, STATES, WORK, REPO,
+  session, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson, pageOutcomes, storedBest,
+  pressKey, canvasShot, whitePixels, cellWhite, framesOf, musicFrame, CLEAR_REPLAY, STATES, WORK, REPO,
 };

@@ -2,20 +2,19 @@
 // everything but its checks of real time (browser_pacing_test.js), so that
 // this file may run beside other work. Environment: as browser_page.js,
 // and NATIVE_BINARY (the native game, run under the same X display for the
-// replay comparison), VERIFY_BINARY (the native mossfalcon-verify, the
-// judge of the page's runs).
+// replay comparison).
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {spawn, execFileSync} = require('child_process');
+const {spawn} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
-  session, start, stop, openGame, waitFor, pressKey, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  session, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson, pageOutcomes, storedBest,
+  pressKey, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
 const NATIVE_BINARY = process.env.NATIVE_BINARY;
-const VERIFY_BINARY = process.env.VERIFY_BINARY;
 
 before(start);
 after(stop);
@@ -36,7 +35,7 @@ function startNativeReplay(directory) {
   });
 }
 
-test('the clear replay runs as natively, frame for frame', async () => {
+test('the clear replay runs as natively, frame for frame, with the same outcome; served, it sets no best time', async () => {
   assert.ok(process.env.DISPLAY, 'the native run needs an X display (scripts/test.sh gives one)');
   // Both run at once: each paces itself, and neither's frames depend on time.
   const nativeDirectory = fs.mkdtempSync(path.join(WORK, 'native-'));
@@ -44,9 +43,17 @@ test('the clear replay runs as natively, frame for frame', async () => {
 
   const {page, problems, output} = await openGame(`?input=${CLEAR_REPLAY}&trace`);
   await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
-  await waitFor(page, () => Module.vesk.ended(), null, 420);
+  assert.equal(await storedBest(page), null, 'a fresh browser keeps no best time');
+  const expected = verify(path.join(REPO, CLEAR_REPLAY));
+  assert.equal(await outcomesShown(page, 420), expected.trim());
+  assert.deepEqual(await pageOutcomes(page), verifyJson(path.join(REPO, CLEAR_REPLAY)),
+                   'the outcome as the game wrote it, as the verifier has it');
+  await waitFor(page, () => Module.vesk.ended(), null, 60);
   const browserFrames = framesOf(await page.evaluate(() => Module.vesk.trace()));
   assert.ok(output.includes('dVesk system quit.'), 'the run ends with Escape, as natively');
+  // A served replay is watched, not played here: its clear is not this player's.
+  assert.equal(await page.textContent('#best'), 'No clear yet.');
+  assert.equal(await storedBest(page), null);
   assert.deepEqual(problems, []);
   await page.close();
 
@@ -65,20 +72,6 @@ test('the clear replay runs as natively, frame for frame', async () => {
   }
 });
 
-// What mossfalcon-verify prints for a run file: one line per game.
-function verify(file) {
-  assert.ok(VERIFY_BINARY, 'VERIFY_BINARY names the native verifier');
-  return execFileSync(VERIFY_BINARY, [file], {encoding: 'utf8'});
-}
-
-async function outcomesShown(page) {
-  return page.textContent('#outcomes');
-}
-
-async function waitForOutcomes(page, text, seconds) {
-  await waitFor(page, (expected) => document.getElementById('outcomes').textContent === expected, text, seconds);
-}
-
 test('a game over played by keys: its download passes the verifier, its link and the file play it again', async (t) => {
   await session.browser.grantPermissions(['clipboard-read', 'clipboard-write'],
                                         {origin: new URL(session.baseUrl).origin});
@@ -89,11 +82,10 @@ test('a game over played by keys: its download passes the verifier, its link and
 
   // A ship that does nothing is hit by the first bullet that reaches it.
   await pressKey(page, 'Space');
-  await waitFor(page, () => document.getElementById('outcomes').textContent !== '', null, 120);
-  const shown = await outcomesShown(page);
+  const shown = await outcomesShown(page, 120);
   assert.match(shown, /^GAME OVER \d\d:\d\d:\d\d\d frame \d+$/);
   const endFrame = Number(/frame (\d+)/.exec(shown)[1]);
-  assert.equal(await page.evaluate(() => Module.vesk.state().state), STATES.GAMEOVER);
+  assert.equal(await page.evaluate(() => Module.vesk.lastTrace().state), STATES.GAMEOVER);
 
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.match(download.suggestedFilename(), /^mossfalcon-game-over-\d\d-\d\d-\d\d\d\.txt$/);
@@ -103,6 +95,7 @@ test('a game over played by keys: its download passes the verifier, its link and
   assert.match(run, /^seed \d+\n/, 'the recording starts with its seed');
   assert.match(run, /^\d+ key=32$/m, 'the Space press recorded');
   assert.equal(verify(file), shown + '\n', 'the verifier sees the game the page showed');
+  assert.deepEqual(verifyJson(file), await pageOutcomes(page));
 
   await page.click('#copy-link');
   await waitFor(page, () => /^Copied a link/.test(document.getElementById('status').textContent), null, 10);
@@ -112,10 +105,10 @@ test('a game over played by keys: its download passes the verifier, its link and
 
   // The link alone, in a fresh page, plays the same game to the same end.
   const linked = await openGame(link);
-  await waitForOutcomes(linked.page, shown, 120);
-  await waitFor(linked.page, (frame) => Module.vesk.state().frame > frame + 30, endFrame, 10);
+  assert.equal(await outcomesShown(linked.page, 120), shown);
+  await waitFor(linked.page, (frame) => Module.vesk.lastTrace().frame > frame + 30, endFrame, 10);
   assert.equal(await linked.page.evaluate(() => Module.vesk.watched()), run, 'the link carries the file exactly');
-  assert.equal(await linked.page.evaluate(() => Module.vesk.state().state), STATES.GAMEOVER,
+  assert.equal(await linked.page.evaluate(() => Module.vesk.lastTrace().state), STATES.GAMEOVER,
                'rests on the end screen');
   assert.deepEqual(linked.problems, []);
   await linked.page.close();
@@ -134,11 +127,11 @@ test('a game over played by keys: its download passes the verifier, its link and
   await page.close();
 });
 
-test('the clear replay opened from a file plays to GAME CLEAR; the best time stays after a reload', async () => {
+test('the clear replay opened from a file plays through its link to GAME CLEAR, and sets no best time', async () => {
   const expected = verify(path.join(REPO, CLEAR_REPLAY));
   assert.match(expected, /^GAME CLEAR \d\d:\d\d:\d\d\d frame \d+\n$/);
   const {page, problems} = await openGame('');
-  // The clear replay watched before counted too.
+  // Whatever ran before, this starts without a best time.
   await page.evaluate(() => localStorage.clear());
   await page.reload();
   await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
@@ -148,20 +141,13 @@ test('the clear replay opened from a file plays to GAME CLEAR; the best time sta
   const loaded = page.waitForEvent('load');
   await page.setInputFiles('#watch-file', path.join(REPO, CLEAR_REPLAY));
   await loaded;
-  await waitForOutcomes(page, expected.trim(), 300);
-  const time = /\d\d:\d\d:\d\d\d/.exec(expected)[0];
-  await waitFor(page, (text) => document.getElementById('best').textContent.startsWith(text), time, 5);
+  assert.ok(new URL(page.url()).hash.startsWith('#run='), `watched through its link: ${page.url()}`);
+  assert.equal(await outcomesShown(page, 300), expected.trim());
+  // The page weighs each outcome for the best as it shows it.
+  assert.equal(await page.textContent('#best'), 'No clear yet.', 'a watched clear is not this player\'s');
+  assert.equal(await page.isHidden('#watch-best'), true);
+  assert.equal(await storedBest(page), null);
   await page.screenshot({path: path.join(WORK, 'web-page.png')});
-
-  await page.reload();
-  assert.ok((await page.textContent('#best')).startsWith(time), 'the best time after a reload');
-  const watching = page.waitForEvent('load');
-  await page.click('#watch-best');
-  await watching;
-  await waitFor(page, () => Module.vesk.watched() !== null, null, 120);
-  const best = path.join(WORK, 'best-run.txt');
-  fs.writeFileSync(best, await page.evaluate(() => Module.vesk.watched()));
-  assert.equal(verify(best), expected, 'the kept run clears the stage in the same time');
   assert.deepEqual(problems, []);
   await page.close();
 });

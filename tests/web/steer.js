@@ -1,0 +1,130 @@
+// Plays the page's game by real key presses while reading its trace, as
+// tests/launcher/drive.py plays the native one: Space on the title, then in
+// play the steering below, until a game ends.
+//
+// A key is held until the trace shows two more frames, and all keys stay up
+// for two frames after, because the game samples the keys once a frame and
+// reacts to a press. From the frame read to the frame a press takes effect
+// is one to three frames, so the steering looks that far ahead and moves
+// only where the next bullets leave room for a whole press.
+'use strict';
+const {setTimeout: sleep} = require('node:timers/promises');
+const {STATES} = require('./browser_page.js');
+
+// The board, as the game draws it.
+const CELL = 26;
+const LANES = [0, 1, 2, 3].map((lane) => 201 + CELL * lane);
+const SHOT_CELL_RIGHT = 2 * CELL + CELL / 2;
+const SHIP_CELL_RIGHT = CELL + CELL / 2;
+
+const NEVER = 2 ** 30;
+const LATENCY = 3;  // frames from the frame read to the frame a press acts in
+const HOLD = 2;     // frames a key is held, and then left up
+const ACTION = LATENCY + 2 * HOLD;  // frames from one decision to the next
+const HORIZON = 50;
+
+function laneOf(y) {
+  for (let lane = 0; lane < LANES.length - 1; lane++) {
+    if (y <= LANES[lane] + CELL / 2) return lane;
+  }
+  return LANES.length - 1;
+}
+
+// [frames, y] when the bullet's x falls below `right`: one cell every
+// `period` updates, diagonals bouncing off the outer lanes.
+function arrival(bullet, right) {
+  const period = Math.max(bullet.period, 1);
+  let {x, y} = bullet;
+  let dy = {135: -CELL, 225: CELL}[Math.round(bullet.angle)] || 0;
+  let frames = 0;
+  let wait = Math.max(period - bullet.stepCount, 1);
+  while (x >= right) {
+    frames += wait;
+    wait = period;
+    x -= CELL;
+    y += dy;
+    if (y < LANES[0] || y > LANES.at(-1)) {
+      y = Math.min(Math.max(y, LANES[0]), LANES.at(-1));
+      dy = -dy;
+    }
+  }
+  return [frames, y];
+}
+
+// Lexical order of [a, b] pairs.
+function before(p, q) { return p[0] < q[0] || (p[0] === q[0] && p[1] < q[1]); }
+
+// The key to press now, or null: meet the next bullet that the mark in play
+// will not turn with a new mark in its lane when there is time, and
+// otherwise keep out of the lanes bullets reach first.
+function steer(frame) {
+  const ship = frame.player.y;
+  const shot = frame.shots.length ? frame.shots[0] : null;
+  const shotLife = shot ? shot.life : 0;
+  const danger = LANES.map(() => NEVER);
+  let threat = [NEVER, 0];
+  for (const bullet of frame.bullets) {
+    const atShot = arrival(bullet, SHOT_CELL_RIGHT);
+    if (shot && shotLife > atShot[0] && shot.y === atShot[1]) continue;
+    const atShip = arrival(bullet, SHIP_CELL_RIGHT);
+    const lane = laneOf(atShip[1]);
+    danger[lane] = Math.min(danger[lane], atShip[0]);
+    if (before(atShot, threat)) threat = atShot;
+  }
+  let goal = threat[1];
+  const steps = Math.abs(laneOf(goal) - laneOf(ship));
+  const inTime = Math.max(shotLife, steps * ACTION) + LATENCY + 1 < threat[0];
+  if (threat[0] === NEVER || !inTime) {
+    // The lane bullets reach last, the nearest of those.
+    let best = null;
+    for (const y of LANES) {
+      const key = [Math.min(danger[laneOf(y)], HORIZON), -Math.abs(y - ship)];
+      if (best === null || before(best, key)) [best, goal] = [key, y];
+    }
+  }
+  if (goal !== ship) {
+    const up = goal < ship;
+    if (danger[laneOf(up ? ship - CELL : ship + CELL)] > 2 * ACTION) return up ? 'ArrowUp' : 'ArrowDown';
+  } else if (!shot && goal === threat[1] && LATENCY < threat[0] && threat[0] < HORIZON) {
+    return 'z';
+  }
+  return null;
+}
+
+// Plays from the title until the game writes an outcome or the time runs
+// out; the number of presses.
+async function playToEnd(page, seconds) {
+  let held = null;
+  let changedAt = -NEVER;  // the frame the key went down or up
+  let seen = -1;
+  let presses = 0;
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const {ended, frame} = await page.evaluate(
+        () => ({ended: Module.vesk.outcomes().length > 0, frame: Module.vesk.lastTrace()}));
+    if (ended) break;
+    if (!frame || frame.frame === seen) {
+      await sleep(2);
+      continue;
+    }
+    seen = frame.frame;
+    if (held) {
+      if (frame.frame >= changedAt + HOLD) {
+        await page.keyboard.up(held);
+        [held, changedAt] = [null, frame.frame];
+      }
+      continue;
+    }
+    if (frame.frame < changedAt + HOLD) continue;
+    const key = frame.state === STATES.TITLE ? 'Space' : frame.state === STATES.PLAY ? steer(frame) : null;
+    if (key) {
+      await page.keyboard.down(key);
+      [held, changedAt] = [key, frame.frame];
+      presses++;
+    }
+  }
+  if (held) await page.keyboard.up(held);
+  return presses;
+}
+
+module.exports = {playToEnd};
