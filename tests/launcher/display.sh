@@ -7,6 +7,7 @@
 #   start_launcher ARG...     starts it in the background: $launcher and
 #                             the game's $window; output in $out, $err
 #   quit_and_wait             Escape until the launcher ends; its $status
+launcher_tests=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 own_display() {
     local screen=$1
@@ -27,8 +28,10 @@ stop_launcher() {
 start_launcher() {
     "$prefix/games/mossfalcon" "$@" >"$out" 2>"$err" &
     launcher=$!
-    # The display is this test's own, so the window is the game's.
-    window=$(timeout 30 xdotool search --sync --name '^MossFalcon@$' | head -n 1) ||
+    # The display is this test's own, so the window is the game's. SDL's
+    # own windows come and go while the game starts: the search passes over
+    # one that goes while it reads it.
+    window=$(python3 "$launcher_tests/x11.py" find MossFalcon@ 30) ||
         fail "no game window: $(cat "$out" "$err")"
 }
 

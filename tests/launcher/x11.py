@@ -3,6 +3,8 @@
   x11.py crisp WINDOW SCALE   the window's picture on screen is made of
                               SCALE x SCALE blocks of one colour each, and
                               is not blank
+  x11.py find TITLE SECONDS   prints the id of the first window titled
+                              TITLE, waiting up to SECONDS for one
 
 Key presses go through XTest from the same process that reads the game's
 trace, so a press follows a frame by well under a frame.
@@ -10,6 +12,7 @@ trace, so a press follows a frame by well under a frame.
 
 import ctypes
 import sys
+import time
 
 _x11 = ctypes.CDLL("libX11.so.6")
 _xtst = ctypes.CDLL("libXtst.so.6")
@@ -35,10 +38,23 @@ _x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ct
 _x11.XGetImage.restype = ctypes.c_void_p
 _x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+    [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
+    [ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+_x11.XInternAtom.restype = ctypes.c_ulong
+_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                    ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+_x11.XFree.argtypes = [ctypes.c_void_p]
 _xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
 
-# A window that has just gone (the game quitting) is not an error here.
+# A window that has just gone (the game quitting, or another window between
+# being listed and being read) is not an error here: the call that named it
+# fails, and the caller carries on.
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 _x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER.__class__]
 _x11.XSetErrorHandler(_ERROR_HANDLER)
@@ -92,6 +108,48 @@ class Display:
     def screen_size(self):
         return self.geometry(self.root)[2:]
 
+    def children(self, window):
+        """The window's children, none when it has gone."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not _x11.XQueryTree(self.handle, window, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            return []
+        listed = [children[i] for i in range(count.value)]
+        if children:
+            _x11.XFree(children)
+        return listed
+
+    def title(self, window):
+        """The window's _NET_WM_NAME, else its WM_NAME; None when it has neither
+        or has gone."""
+        for name in (b"_NET_WM_NAME", b"WM_NAME"):
+            kind, unit, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), \
+                ctypes.c_ulong()
+            data = ctypes.POINTER(ctypes.c_ubyte)()
+            atom = _x11.XInternAtom(self.handle, name, 0)
+            if _x11.XGetWindowProperty(self.handle, window, atom, 0, 1024, 0, 0,  # AnyPropertyType
+                                       ctypes.byref(kind), ctypes.byref(unit), ctypes.byref(count),
+                                       ctypes.byref(left), ctypes.byref(data)) != 0:
+                return None  # BadWindow: it went after it was listed
+            value = ctypes.string_at(data, count.value) if data and unit.value == 8 else None
+            if data:
+                _x11.XFree(data)
+            if value is not None:
+                return value.decode(errors="replace")
+        return None
+
+    def find(self, title):
+        """The first window titled `title`, depth first from the root, or None.
+        Windows that go while the tree is read are passed over."""
+        pending = [self.root]
+        while pending:
+            window = pending.pop(0)
+            if window != self.root and self.title(window) == title:
+                return window
+            pending[:0] = self.children(window)
+        return None
+
     def grab(self, x, y, width, height):
         """Rows of (r, g, b) of a rectangle of the screen."""
         image = _x11.XGetImage(self.handle, self.root, x, y, width, height, 0xFFFFFFFF, 2)
@@ -135,8 +193,23 @@ def check_crisp(window, scale):
           f"{len(colours)} colours")
 
 
+def wait_for_window(title, seconds):
+    display = Display()
+    deadline = time.monotonic() + seconds
+    while True:
+        window = display.find(title)
+        if window is not None:
+            print(window)
+            return
+        if time.monotonic() >= deadline:
+            sys.exit(f"no window titled {title} in {seconds} s")
+        time.sleep(0.05)
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "crisp":
         check_crisp(int(sys.argv[2], 0), int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "find":
+        wait_for_window(sys.argv[2], float(sys.argv[3]))
     else:
         sys.exit(__doc__)
