@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -32,6 +33,9 @@ public:
                           const std::function<bool(const std::string&)>& test, int seconds);
     void press(const std::string& key);
     // Waits for the process to end; the exit status, or -1 on a signal or timeout.
+    // Whenever the game is found dead by a signal (here, in running() or on
+    // destruction), the signal and the backtrace from its core go to
+    // standard error, so that a crash in any test names its cause.
     int waitForExit(int seconds);
     bool running();
 
@@ -46,9 +50,16 @@ public:
     std::string errorOutput() const;
 
 private:
+    // Reaps the process if it has ended, keeps its exit status and tells of
+    // a death by a signal. False while it runs.
+    bool reap();
+    void tellOfSignal(pid_t deadPid, int signal, bool coreDumped) const;
+
     std::string directory;
     std::string windowId;
     pid_t pid = -1;
+    int exitStatus = -1;
+    time_t startedAt = 0;
     std::vector<std::pair<std::string, std::string>> environment;
     bool errorsCaptured = false;
 };

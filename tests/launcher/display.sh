@@ -7,7 +7,10 @@
 #   start_launcher ARG...     starts it in the background: $launcher and
 #                             the game's $window; output in $out, $err
 #   quit_and_wait             Escape until the launcher ends; its $status
+#   clean_up                  for the EXIT trap: stops the launcher, tells
+#                             of the game's cores, removes $scratch
 launcher_tests=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+. "$launcher_tests/../support/real_game.sh"
 
 own_display() {
     local screen=$1
@@ -33,6 +36,12 @@ start_launcher() {
     # one that goes while it reads it.
     window=$(python3 "$launcher_tests/x11.py" find MossFalcon@ 30) ||
         fail "no game window: $(cat "$out" "$err")"
+}
+
+clean_up() {
+    stop_launcher
+    tell_of_cores "$state/mossfalcon" "${prefix:-}/lib/games/mossfalcon/mossfalcon"
+    rm -rf "$scratch"
 }
 
 wait_launcher() {

@@ -10,7 +10,7 @@ here=$(dirname "$(realpath "$0")")
 own_display 1024x768x24 "$@"
 set -euo pipefail
 . "$here/common.sh"
-trap 'stop_launcher; rm -rf "$scratch"' EXIT
+trap clean_up EXIT
 prefix=$(realpath "$1")
 export XDG_STATE_HOME=$state HOME=$scratch/home SDL_AUDIODRIVER=dummy MOSSFALCON_SEED=7
 runs=$state/mossfalcon/runs best=$state/mossfalcon/best.txt

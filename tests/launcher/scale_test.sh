@@ -10,7 +10,7 @@ here=$(dirname "$(realpath "$0")")
 own_display 1600x1200x24 "$@"
 set -euo pipefail
 . "$here/common.sh"
-trap 'stop_launcher; rm -rf "$scratch"' EXIT
+trap clean_up EXIT
 prefix=$(realpath "$1")
 export XDG_STATE_HOME=$state HOME=$scratch/home SDL_AUDIODRIVER=dummy
 printf 'seed 7\n0\n30 key=32\n31\n600 key=27\n' >"$scratch/quit.txt"

@@ -41,6 +41,9 @@ awk 'substr($1, 9, 1) == "w" || $2 != "root/root" { print; bad = 1 } END { exit 
     "$work/contents.txt" || fail "wrong owner or world-writable"
 
 dpkg -x "$deb" "$work/root"
+# The package's program is stripped; the build's, which cpack packed, keeps
+# the symbols a crash's backtrace needs (run_game_test.sh).
+ln -s "$(realpath "$build")/mossfalcon" "$work/mossfalcon-with-symbols"
 root=$work/root/usr
 for file in games/mossfalcon games/mossfalcon-verify lib/games/mossfalcon/mossfalcon; do
     [ -x "$root/$file" ] || fail "$file missing or not executable"

@@ -8,6 +8,7 @@
 set -euo pipefail
 root=$(realpath "$1")
 here=$(dirname "$0")
+. "$here/../support/real_game.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || fail "needs an X display (run under xvfb-run)"
@@ -16,9 +17,11 @@ scratch=$(mktemp -d)
 game=
 cleanup() {
     if [ -n "$game" ]; then
-        pkill -P "$game" 2>/dev/null
-        kill "$game" 2>/dev/null
+        # Either may be gone already; the trap goes on to the cores.
+        pkill -P "$game" 2>/dev/null || true
+        kill "$game" 2>/dev/null || true
     fi
+    tell_of_cores "$scratch/state/mossfalcon" "$root/../mossfalcon-with-symbols"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
