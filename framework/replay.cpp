@@ -228,8 +228,9 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
             frame.input = parseTokens(words);
             result.frames.push_back(frame);
         } catch (const LineError& error) {
-            throw VeskError(origin + ": " + fileName + ":" + std::to_string(lineNumber) + ": " +
-                            error.text);
+            throw ReplayLineError(origin + ": " + fileName + ":" + std::to_string(lineNumber) +
+                                      ": " + error.text,
+                                  lineNumber, error.text);
         }
     }
     return result;

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "framework/error.h"
 #include "framework/input.h"
 
 // Runs recorded and replayed. A replay file is text, one line each:
@@ -40,8 +42,20 @@ struct ReplayScript {
     std::vector<ReplayCheck> checks;  // frame numbers strictly increasing
 };
 
+// A line that is not a replay's: the message names the origin, the file and
+// the line; the line and the reason are also kept apart, for a program that
+// words its refusals its own way (the board answers a client).
+class ReplayLineError : public VeskError {
+public:
+    ReplayLineError(const std::string& message, size_t line, std::string reason)
+        : VeskError(message), line(line), reason(std::move(reason)) {}
+    size_t line;
+    std::string reason;
+};
+
 // `origin` is who asked (a run variable, or a program): every message
-// begins with it. Raise VeskError naming the origin, the file and the line.
+// begins with it. Raise ReplayLineError naming the origin, the file and the
+// line.
 ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName,
                               const std::string& origin);
 ReplayScript Vesk_loadReplay(const std::string& fileName, const std::string& origin);

@@ -2,12 +2,30 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "framework/error.h"
 #include "framework/sound.h"
 #include "game/game_run.h"
 #include "game/scene_main.h"
 #include "game/state_digest.h"
+
+std::string CheckMismatch::describe() const {
+    const std::string at = std::to_string(frame);
+    const std::string from = std::to_string(partsFrom());
+    if (!lastMatched) {
+        return "the check at frame " + at + " differs; no check came before it, so the two part "
+               "in frames " + from + " to " + at;
+    }
+    return "the check at frame " + at + " differs; the last check that matched was at frame " +
+           std::to_string(*lastMatched) + ", so the two part in frames " + from + " to " + at;
+}
+
+std::string CheckMismatch::json() const {
+    const std::string matched = lastMatched ? std::to_string(*lastMatched) : "null";
+    return "{\"mismatch\":{\"check\":" + std::to_string(frame) + ",\"lastMatched\":" + matched +
+           ",\"from\":" + std::to_string(partsFrom()) + ",\"to\":" + std::to_string(frame) + "}}";
+}
 
 Verifier::Verifier() {
     Vesk_setSoundSilent(true);

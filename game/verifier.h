@@ -16,6 +16,14 @@ class TraceWriter;
 struct CheckMismatch {
     uint32_t frame = 0;
     std::optional<uint32_t> lastMatched;
+
+    // The first frame in which the run and the game may part.
+    uint32_t partsFrom() const { return lastMatched ? *lastMatched + 1 : 0; }
+    // For a person: "the check at frame 120 differs; the last check that
+    // matched was at frame 60, so the two part in frames 61 to 120".
+    std::string describe() const;
+    // For a program: {"mismatch":{"check","lastMatched","from","to"}}.
+    std::string json() const;
     bool operator==(const CheckMismatch&) const = default;
 };
 

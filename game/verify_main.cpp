@@ -21,36 +21,6 @@ constexpr const char* PROGRAM = "mossfalcon-verify";
 // The exit status of a file whose checks the game does not reach.
 constexpr int NOT_THE_GAME = 3;
 
-// The first frame in which the run and the game may part.
-uint32_t partsFrom(const CheckMismatch& mismatch) {
-    return mismatch.lastMatched ? *mismatch.lastMatched + 1 : 0;
-}
-
-std::string mismatchMessage(const std::string& file, const CheckMismatch& mismatch) {
-    const std::string at = std::to_string(mismatch.frame);
-    const std::string from = std::to_string(partsFrom(mismatch));
-    std::string message = std::string(PROGRAM) + ": " + file +
-                          ": the run does not match the game: the check at frame " + at +
-                          " differs; ";
-    if (mismatch.lastMatched) {
-        message += "the last check that matched was at frame " +
-                   std::to_string(*mismatch.lastMatched) + ", so the two part in frames " +
-                   from + " to " + at;
-    } else {
-        message += "no check came before it, so the two part in frames " + from + " to " + at;
-    }
-    return message;
-}
-
-std::string mismatchJson(const CheckMismatch& mismatch) {
-    const std::string lastMatched =
-        mismatch.lastMatched ? std::to_string(*mismatch.lastMatched) : "null";
-    return "{\"mismatch\":{\"check\":" + std::to_string(mismatch.frame) +
-           ",\"lastMatched\":" + lastMatched + ",\"from\":" +
-           std::to_string(partsFrom(mismatch)) + ",\"to\":" + std::to_string(mismatch.frame) +
-           "}}";
-}
-
 // {RECORD}, {INPUT} and {TRACE} stand for the run variables, which are
 // named where they are read.
 constexpr const char* HELP =
@@ -155,8 +125,10 @@ int main(int argc, char** argv) {
         Verifier verifier;
         const RunReport report = verifier.play(script, trace.get());
         if (report.mismatch) {
-            if (arguments.json) std::cout << mismatchJson(*report.mismatch) << "\n";
-            std::cerr << mismatchMessage(arguments.file, *report.mismatch) << "\n";
+            if (arguments.json) std::cout << report.mismatch->json() << "\n";
+            std::cerr << PROGRAM << ": " << arguments.file
+                      << ": the run does not match the game: " << report.mismatch->describe()
+                      << "\n";
             return NOT_THE_GAME;
         }
         if (report.checksAfterEnd > 0) {
