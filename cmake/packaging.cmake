@@ -5,9 +5,8 @@
 
 include(GNUInstallDirs)
 
-# The release, as AppStream and the manual page write its date, and as the
-# Debian changelog does.
-set(MOSSFALCON_VERSION 0.1.0)
+# The release's date (its version is set at the top), as AppStream and the
+# manual page write it, and as the Debian changelog does.
 set(MOSSFALCON_RELEASE_DATE 2026-01-01)
 set(MOSSFALCON_RELEASE_STAMP "Thu, 01 Jan 2026 00:00:00 +0000")
 

@@ -1,0 +1,150 @@
+#include "board/board_commands.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <iostream>
+#include <thread>
+
+#include "board/board_server.h"
+#include "board/player_name.h"
+#include "board/store.h"
+
+namespace BoardCommands {
+
+namespace {
+
+// Why a run is off the board when a reverify took it off: such runs may
+// come back; those a moderator removed never do by themselves.
+constexpr const char* NO_LONGER = "no longer reaches its time: ";
+constexpr const char* REMOVED = "removed";
+constexpr const char* VERSION_SETTING = "game_version";
+
+std::string describe(const StoredRun& run) {
+    return std::to_string(run.id) + "\t" + run.name + "\t" + run.time + "\tframe " +
+           std::to_string(run.frames);
+}
+
+}  // namespace
+
+std::string gameVersion() { return "mossfalcon " MOSSFALCON_VERSION; }
+
+ReverifyCount reverify(Store& store, const std::function<ProofResult(const std::string&)>& prove,
+                       std::ostream& log) {
+    ReverifyCount count;
+    const std::string version = gameVersion();
+    for (const auto& [run, file] : store.allRuns(std::nullopt, true)) {
+        if (run.offBoard == REMOVED) continue;
+        const ProofResult result = prove(file);
+        std::string reason;
+        if (const auto* refusal = std::get_if<RunRefusal>(&result)) {
+            reason = refusal->error;
+        } else if (const auto& proven = std::get<ProvenRun>(result);
+                   proven.ms != run.ms || proven.frames != run.frames) {
+            reason = "the game now reaches " + proven.time + " at frame " +
+                     std::to_string(proven.frames);
+        }
+        const bool wasOff = !run.offBoard.empty();
+        if (reason.empty()) {
+            ++(wasOff ? count.putBack : count.kept);
+            store.setOffBoard(run.id, "", version);
+            if (wasOff) log << "back on the board: " << describe(run) << "\n";
+        } else {
+            if (!wasOff) ++count.takenOff;
+            store.setOffBoard(run.id, NO_LONGER + reason, version);
+            if (!wasOff) log << "taken off the board: " << describe(run) << ": " << reason << "\n";
+        }
+    }
+    store.setSetting(VERSION_SETTING, version);
+    log << "reverified with " << version << ": " << count.kept << " kept, " << count.takenOff
+        << " taken off, " << count.putBack << " put back\n";
+    return count;
+}
+
+int serve(const BoardOptions& options) {
+    std::unique_ptr<Store> store = openStore(options.database);
+    // SIGTERM and SIGINT are taken by one thread that stops the server; every
+    // other thread, made after this, has them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    VerifierPool pool(options.serve.workers, options.serve.queue, gameVersion());
+    if (store->setting(VERSION_SETTING) != gameVersion()) {
+        reverify(*store, [&](const std::string& file) { return pool.prove(file); }, std::cerr);
+    }
+    BoardServer server(*store, pool, options.serve);
+    const int port = server.bind();
+    const std::string& host = options.serve.host;
+    const bool ipv6 = host.find(':') != std::string::npos;
+    std::cout << "listening on http://" << (ipv6 ? "[" + host + "]" : host) << ":" << port << "/"
+              << std::endl;
+
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        server.stop();
+    });
+    server.run();
+    // Ended other than by a signal: let the stopper go.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return 0;
+}
+
+int moderate(const BoardOptions& options) {
+    std::unique_ptr<Store> store = openStore(options.database);
+    const std::string& command = options.command;
+    if (command == "reverify") {
+        reverify(*store, [](const std::string& file) { return RunProof::of(file, gameVersion()); },
+                 std::cout);
+        return 0;
+    }
+    if (command == "list") {
+        std::optional<std::string> name;
+        if (!options.words.empty()) name = options.words[0];
+        for (const auto& [run, file] : store->allRuns(name, false)) {
+            std::cout << describe(run) << "\t" << (run.offBoard.empty() ? "on the board"
+                                                                        : "off: " + run.offBoard)
+                      << "\n";
+        }
+        return 0;
+    }
+    if (command == "remove") {
+        int64_t id = 0;
+        try {
+            id = std::stoll(options.words[0]);
+        } catch (const std::exception&) {
+            id = 0;
+        }
+        if (id <= 0 || !store->setOffBoard(id, REMOVED, gameVersion())) {
+            std::cerr << "mossfalcon-board: no run with id " << options.words[0] << "\n";
+            return 1;
+        }
+        std::cout << "removed run " << id << " from the board\n";
+        return 0;
+    }
+    // rename
+    const PlayerName newName = PlayerName::check(options.words[1]);
+    if (!newName.error.empty()) {
+        std::cerr << "mossfalcon-board: " << newName.error << "\n";
+        return 1;
+    }
+    switch (store->rename(options.words[0], newName.text)) {
+        case RenameStatus::Renamed:
+            std::cout << "renamed " << options.words[0] << " to " << newName.text << "\n";
+            return 0;
+        case RenameStatus::NoSuchName:
+            std::cerr << "mossfalcon-board: no name " << options.words[0] << "\n";
+            return 1;
+        case RenameStatus::NameTaken:
+            std::cerr << "mossfalcon-board: the name " << newName.text << " is taken\n";
+            return 1;
+    }
+    return 1;
+}
+
+}  // namespace BoardCommands

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "board/board_options.h"
+#include "board/verifier_pool.h"
+
+class Store;
+
+// What each command of mossfalcon-board does; main() only chooses one.
+namespace BoardCommands {
+
+// The version of the game whose rules this board plays runs with.
+std::string gameVersion();
+
+struct ReverifyCount {
+    int kept = 0;       // still reach their time
+    int takenOff = 0;   // do not any more
+    int putBack = 0;    // taken off by an earlier reverify, and reach it again
+};
+
+// Plays every kept run (but those a moderator removed) with `prove` and
+// takes off the board those that no longer reach their kept time.
+ReverifyCount reverify(Store& store, const std::function<ProofResult(const std::string&)>& prove,
+                       std::ostream& log);
+
+int serve(const BoardOptions& options);
+// reverify, list, remove and rename: on the database, without a server.
+int moderate(const BoardOptions& options);
+
+}  // namespace BoardCommands

@@ -1,0 +1,112 @@
+#include "board/board_options.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+int numberOption(const std::string& option, const std::string& text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        throw std::invalid_argument(option + " takes a number from " + std::to_string(low) +
+                                    " to " + std::to_string(high) + ", not '" + text + "'");
+    }
+    return value;
+}
+
+// HOST:PORT, with an IPv6 host in brackets: [::1]:8080.
+void parseListen(const std::string& text, ServeSettings& serve) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        throw std::invalid_argument("--listen takes HOST:PORT, not '" + text + "'");
+    }
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    serve.host = host;
+    serve.port = numberOption("--listen's port", text.substr(colon + 1), 0, 65535);
+}
+
+}  // namespace
+
+const char* BoardOptions::help() {
+    return "usage: mossfalcon-board serve [--listen HOST:PORT] [--database DB] [--site DIR]\n"
+           "                              [--rate N] [--queue N] [--workers N]\n"
+           "       mossfalcon-board reverify [--database DB]\n"
+           "       mossfalcon-board list [NAME] [--database DB]\n"
+           "       mossfalcon-board remove ID [--database DB]\n"
+           "       mossfalcon-board rename OLD NEW [--database DB]\n"
+           "       mossfalcon-board --help | --version\n"
+           "\n"
+           "A leaderboard of MOSS FALCON <ASCII> runs that keeps a time only when the game,\n"
+           "playing the run itself, reaches it.\n"
+           "\n"
+           "  serve       answer HTTP: the API under /api/, a page at /, the game under /play/\n"
+           "  reverify    play every kept run with this version of the game; take off the\n"
+           "              board those that no longer reach their time (nothing is deleted)\n"
+           "  list        the kept runs, a name's only when given, with their ids\n"
+           "  remove      take the run ID off the board (it is kept, and can be listed)\n"
+           "  rename      give the name OLD the new name NEW\n"
+           "\n"
+           "  --listen HOST:PORT  where to listen (127.0.0.1:8080; port 0: any free one);\n"
+           "                      the first line printed is 'listening on http://HOST:PORT/'\n"
+           "  --database DB       a SQLite file (mossfalcon-board.sqlite), or a PostgreSQL\n"
+           "                      database as postgresql://USER@HOST:PORT/NAME\n"
+           "  --site DIR          the game's browser build, served under /play/\n"
+           "  --rate N            submissions a minute from one address (30; 0: no limit)\n"
+           "  --queue N           runs waiting to be played before a submission is\n"
+           "                      refused with 503 (16)\n"
+           "  --workers N         processes playing runs at once (the number of cores)\n"
+           "\n"
+           "SIGTERM finishes the requests in flight, then ends the board with status 0.\n";
+}
+
+BoardOptions BoardOptions::parse(int argc, char** argv) {
+    BoardOptions options;
+    options.serve.workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (word == "--help" || word == "-h") {
+            options.command = "help";
+            return options;
+        } else if (word == "--version") {
+            options.command = "version";
+            return options;
+        } else if (word == "--listen" && hasValue) {
+            parseListen(argv[++i], options.serve);
+        } else if (word == "--database" && hasValue) {
+            options.database = argv[++i];
+        } else if (word == "--site" && hasValue) {
+            options.serve.site = argv[++i];
+        } else if (word == "--rate" && hasValue) {
+            options.serve.submissionsPerMinute = numberOption(word, argv[++i], 0, 1000000);
+        } else if (word == "--queue" && hasValue) {
+            options.serve.queue = static_cast<size_t>(numberOption(word, argv[++i], 1, 4096));
+        } else if (word == "--workers" && hasValue) {
+            options.serve.workers = numberOption(word, argv[++i], 1, 64);
+        } else if (word.size() > 1 && word[0] == '-') {
+            throw std::invalid_argument("unknown option or missing value: " + word);
+        } else if (options.command.empty()) {
+            options.command = word;
+        } else {
+            options.words.push_back(word);
+        }
+    }
+    const std::string& command = options.command;
+    const size_t count = options.words.size();
+    const bool fits = (command == "serve" && count == 0) || (command == "reverify" && count == 0) ||
+                      (command == "list" && count <= 1) || (command == "remove" && count == 1) ||
+                      (command == "rename" && count == 2);
+    if (!fits) {
+        throw std::invalid_argument(command.empty() ? "no command given"
+                                                    : "wrong command or words: " + command);
+    }
+    // Enough threads for every run that may wait, every worker's and a few
+    // readers of the board besides.
+    options.serve.threads = static_cast<int>(options.serve.queue) + options.serve.workers + 16;
+    return options;
+}

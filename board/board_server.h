@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/deadline_server.h"
+#include "board/rate_limit.h"
+
+class Store;
+class VerifierPool;
+
+struct ServeSettings {
+    std::string host = "127.0.0.1";
+    int port = 8080;  // 0: any free port
+    std::optional<std::string> site;  // the game's browser build, served under /play/
+    int submissionsPerMinute = 30;    // per client address; 0: no limit
+    int workers = 2;
+    size_t queue = 16;  // runs waiting for a worker before a submission is refused
+    int threads = 32;   // connections served at once
+};
+
+// The board's HTTP side: the API, the plain page and the game's site.
+// Bodies over 256 KiB are refused; a client has 10 s to send a request.
+class BoardServer {
+public:
+    static constexpr size_t LARGEST_BODY = 256 * 1024;
+    static constexpr int REQUEST_SECONDS = 10;
+
+    BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings);
+    // Binds the address; the port it got (settings.port may be 0).
+    int bind();
+    // Serves until stop(), finishing the requests in flight.
+    void run();
+    void stop();
+
+private:
+    void route();
+    void submitRun(const httplib::Request& request, httplib::Response& response);
+    void showBoard(const httplib::Request& request, httplib::Response& response);
+    void showName(const httplib::Request& request, httplib::Response& response);
+    void showRunFile(const httplib::Request& request, httplib::Response& response);
+    void showPage(httplib::Response& response);
+
+    Store& store;
+    VerifierPool& pool;
+    ServeSettings settings;
+    RateLimit rateLimit;
+    DeadlineServer http;
+};

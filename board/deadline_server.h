@@ -1,0 +1,22 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+
+// cpp-httplib's server, with one thing changed: a client has a fixed time to
+// send each request whole, headers and body (cpp-httplib's own timeout only
+// bounds each single read, so a client sending a byte now and then could
+// hold a thread for ever). Everything else, parsing included, is the
+// library's own: this reads and writes the socket, and hands each request
+// to the library's process_request.
+class DeadlineServer : public httplib::Server {
+public:
+    explicit DeadlineServer(std::chrono::milliseconds requestDeadline)
+        : requestDeadline(requestDeadline) {}
+
+private:
+    bool process_and_close_socket(httplib::socket_t socket) override;
+
+    const std::chrono::milliseconds requestDeadline;
+};

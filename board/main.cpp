@@ -1,0 +1,33 @@
+// mossfalcon-board: a leaderboard that keeps a time only when the game,
+// playing the run, reaches it.
+
+#include <exception>
+#include <iostream>
+
+#include "board/board_commands.h"
+#include "board/board_options.h"
+
+int main(int argc, char** argv) {
+    BoardOptions options;
+    try {
+        options = BoardOptions::parse(argc, argv);
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "mossfalcon-board: " << error.what() << " (see --help)\n";
+        return 2;
+    }
+    if (options.command == "help") {
+        std::cout << BoardOptions::help();
+        return 0;
+    }
+    if (options.command == "version") {
+        std::cout << BoardCommands::gameVersion() << "\n";
+        return 0;
+    }
+    try {
+        return options.command == "serve" ? BoardCommands::serve(options)
+                                          : BoardCommands::moderate(options);
+    } catch (const std::exception& error) {
+        std::cerr << "mossfalcon-board: " << error.what() << "\n";
+        return 1;
+    }
+}

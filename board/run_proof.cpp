@@ -1,0 +1,102 @@
+#include "board/run_proof.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "framework/replay.h"
+#include "game/game_outcome.h"
+#include "game/verifier.h"
+
+namespace {
+
+std::string sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += HEX[digest[i] >> 4];
+        hex += HEX[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The last frame a file speaks of: where a run without Escape ends.
+uint32_t lastFrameOf(const ReplayScript& script) {
+    uint32_t last = script.frames.empty() ? 0 : script.frames.back().frame;
+    if (!script.checks.empty()) last = std::max(last, script.checks.back().frame);
+    return last;
+}
+
+std::string outcomesText(const std::vector<GameOutcome>& outcomes) {
+    if (outcomes.empty()) return "no game";
+    std::string text;
+    for (const GameOutcome& outcome : outcomes) {
+        if (!text.empty()) text += ", ";
+        text += outcome.line();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string RunProof::identity(const ReplayScript& script, uint32_t seed, uint32_t throughFrame) {
+    std::string canonical = "seed " + std::to_string(seed) + "\n";
+    InputSnapshot reading;  // what the logic reads before the first line: nothing held
+    for (const ReplayFrame& line : script.frames) {
+        if (line.frame > throughFrame) break;
+        if (line.input == reading) continue;
+        reading = line.input;
+        canonical += Vesk_formatReplayLine(line.frame, line.input) + "\n";
+    }
+    return sha256Hex(canonical);
+}
+
+std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,
+                                                 const std::string& gameVersion) {
+    ReplayScript script;
+    try {
+        script = Vesk_parseReplay(runFile, "run", "board");
+    } catch (const ReplayLineError& error) {
+        return RunRefusal{400, "the run file is not a replay: line " + std::to_string(error.line) +
+                                   ": " + error.reason};
+    }
+    const uint32_t last = lastFrameOf(script);
+    if (last > LONGEST_RUN) {
+        return RunRefusal{422, "the run is longer than " + std::to_string(LONGEST_RUN) +
+                                   " frames (20 minutes): it goes on to frame " +
+                                   std::to_string(last)};
+    }
+    // A hand-written file without a seed plays as seed 0, as the verifier
+    // plays it.
+    const uint32_t seed = script.seed.value_or(0);
+    script.seed = seed;
+
+    Verifier verifier;
+    const RunReport report = verifier.play(script);
+    if (report.mismatch) {
+        return RunRefusal{422, "the run does not match the game: " + report.mismatch->describe()};
+    }
+    std::optional<GameOutcome> fastest;
+    for (const GameOutcome& outcome : report.outcomes) {
+        if (outcome.result != "GAME CLEAR") continue;
+        if (!fastest || outcome.ms() < fastest->ms()) fastest = outcome;
+    }
+    if (!fastest) {
+        return RunRefusal{422, "the run holds no GAME CLEAR: it shows " +
+                                   outcomesText(report.outcomes)};
+    }
+    ProvenRun proven;
+    proven.identity = identity(script, seed, fastest->frame);
+    proven.run = std::string(runFile);
+    proven.seed = seed;
+    proven.time = fastest->time();
+    proven.ms = fastest->ms();
+    proven.frames = fastest->frame;
+    proven.gameVersion = gameVersion;
+    return proven;
+}

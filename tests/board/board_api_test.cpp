@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/board/board_process.h"
+#include "tests/board/run_variants.h"
+#include "tests/board/test_database.h"
+
+// The board as a client sees it: a real mossfalcon-board process on a
+// loopback port, over a real database of each kind. The expected times are
+// the committed runs' own (their comments say where each game ends).
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* CLEAR = "replays/clear-seed-7.txt";
+constexpr const char* CHECKED_CLEAR = "tests/board/clear-checked.txt";
+constexpr const char* GAME_OVER = "replays/game-over-and-again.txt";
+constexpr const char* CLEAR_TIME = "00:53:516";
+constexpr int CLEAR_MS = 53516;
+constexpr int CLEAR_FRAME = 3271;
+constexpr int IDLE_KEY = 97;  // 'a': the game reads no such key
+
+json submission(const std::string& name, const std::string& run) {
+    return json{{"name", name}, {"run", run}};
+}
+
+struct Answer {
+    int status = 0;
+    json body;
+    std::string text;
+    std::string retryAfter;
+};
+
+Answer post(const BoardProcess& board, const std::string& body) {
+    httplib::Client client = board.client();
+    const auto result = client.Post("/api/runs", body, "application/json");
+    if (!result) return Answer{0, {}, "no answer: " + httplib::to_string(result.error()), ""};
+    return Answer{result->status, json::parse(result->body, nullptr, false), result->body,
+                  result->get_header_value("Retry-After")};
+}
+
+Answer post(const BoardProcess& board, const json& body) { return post(board, body.dump()); }
+
+json get(const BoardProcess& board, const std::string& path) {
+    httplib::Client client = board.client();
+    const auto result = client.Get(path);
+    if (!result) return json{{"status", 0}};
+    json body = json::parse(result->body, nullptr, false);
+    if (body.is_discarded()) body = json{{"text", result->body}};
+    body["status"] = result->status;
+    return body;
+}
+
+class BoardApiTest : public ::testing::TestWithParam<DatabaseKind> {
+protected:
+    void SetUp() override { database = freshDatabase(GetParam()); }
+    void TearDown() override {
+        if (HasFailure() && board) std::cerr << "board's errors:\n" << board->errors();
+    }
+    BoardProcess& start(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), {"--database", database});
+        board = std::make_unique<BoardProcess>(arguments);
+        return *board;
+    }
+
+    std::string database;
+    std::unique_ptr<BoardProcess> board;
+};
+
+TEST_P(BoardApiTest, TheCommittedClearIsRankedOnceWhoeverSendsItAgain) {
+    BoardProcess& board = start();
+    const std::string clear = readFile(repositoryFile(CLEAR));
+    const Answer first = post(board, submission("Ada", clear));
+    ASSERT_EQ(first.status, 201) << first.text;
+    EXPECT_EQ(first.body["name"], "Ada");
+    EXPECT_EQ(first.body["time"], CLEAR_TIME);
+    EXPECT_EQ(first.body["ms"], CLEAR_MS);
+    EXPECT_EQ(first.body["frames"], CLEAR_FRAME);
+    EXPECT_EQ(first.body["rank"], 1);
+    ASSERT_TRUE(first.body.contains("key")) << "the submission that claims a name gets its key";
+
+    const Answer again = post(board, submission("Bob", clear));
+    ASSERT_EQ(again.status, 200) << again.text;
+    EXPECT_EQ(again.body["id"], first.body["id"]);
+    EXPECT_EQ(again.body["name"], "Ada") << "the first submitter keeps it";
+    EXPECT_FALSE(again.body.contains("key"));
+
+    const json standing = get(board, "/api/board");
+    EXPECT_EQ(standing["total"], 1);
+    ASSERT_EQ(standing["entries"].size(), 1u);
+    EXPECT_EQ(standing["entries"][0]["rank"], 1);
+    EXPECT_EQ(standing["entries"][0]["name"], "Ada");
+    EXPECT_EQ(standing["entries"][0]["time"], CLEAR_TIME);
+    EXPECT_EQ(standing["entries"][0]["id"], first.body["id"]);
+
+    httplib::Client client = board.client();
+    const auto file = client.Get("/api/runs/" + first.body["id"].dump());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+    EXPECT_EQ(file->body, clear) << "the run file exactly as sent";
+    EXPECT_EQ(file->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+
+    const json runs = get(board, "/api/names/aDA");
+    EXPECT_EQ(runs["name"], "Ada") << "names are found without regard to ASCII case";
+    EXPECT_EQ(runs["runs"].size(), 1u);
+    EXPECT_EQ(get(board, "/healthz")["status"], 200);
+}
+
+TEST_P(BoardApiTest, AClaimedNameTakesNewRunsOnlyWithItsKey) {
+    BoardProcess& board = start();
+    const std::string clear = readFile(repositoryFile(CLEAR));
+    const Answer claimed = post(board, submission("Ada", clear));
+    ASSERT_EQ(claimed.status, 201) << claimed.text;
+    const std::string key = claimed.body["key"];
+
+    const std::string second = withIdleKey(clear, 100, IDLE_KEY);
+    const Answer withoutKey = post(board, submission("ADA", second));
+    EXPECT_EQ(withoutKey.status, 403) << withoutKey.text;
+    json wrongKey = submission("ada", second);
+    wrongKey["key"] = key + "0";
+    EXPECT_EQ(post(board, wrongKey).status, 403);
+
+    json withKey = submission("ada", second);
+    withKey["key"] = key;
+    const Answer kept = post(board, withKey);
+    ASSERT_EQ(kept.status, 201) << kept.text;
+    EXPECT_EQ(kept.body["name"], "Ada") << "the name as its owner first wrote it";
+    EXPECT_EQ(kept.body["time"], CLEAR_TIME) << "a key the game never reads changes no time";
+    EXPECT_FALSE(kept.body.contains("key"));
+    EXPECT_EQ(get(board, "/api/board")["total"], 1) << "one entry a name";
+    EXPECT_EQ(get(board, "/api/names/Ada")["runs"].size(), 2u);
+}
+
+struct Refusal {
+    const char* what;
+    int status;
+    const char* words;  // found in the error
+};
+
+TEST_P(BoardApiTest, RefusesWhatIsNotAProvenClearAndSaysWhy) {
+    BoardProcess& board = start();
+    const std::string checked = readFile(repositoryFile(CHECKED_CLEAR));
+    // The 20th frame line moved 3 frames later: the game parts from the
+    // recording between the checks around it (one each 60 frames).
+    const uint32_t moved = frameOfLine(checked, 20);
+    const uint32_t lastMatched = moved / 60 * 60;
+    const std::string parting = "part in frames " + std::to_string(lastMatched + 1) + " to " +
+                                std::to_string(lastMatched + 60);
+    const std::vector<std::pair<Refusal, std::string>> cases = {
+        {{"the game over replay", 422, "no GAME CLEAR"},
+         submission("Ada", readFile(repositoryFile(GAME_OVER))).dump()},
+        {{"an input moved", 422, parting.c_str()},
+         submission("Ada", withLineMoved(checked, 20, 3)).dump()},
+        {{"a malformed run", 400, "line 3: unknown token 'jump'"},
+         submission("Ada", "seed 7\n30 key=32\n40 jump\n").dump()},
+        {{"a body over 256 KiB", 413, "256 KiB"},
+         submission("Ada", "# " + std::string(300 * 1024, 'x') + "\n").dump()},
+        {{"malformed JSON", 400, "not a JSON object"}, "{\"name\": \"Ada\", "},
+        {{"no run", 400, "\"run\""}, json{{"name", "Ada"}}.dump()},
+        {{"a link that is not one", 400, "base64url"},
+         json{{"name", "Ada"}, {"link", "not a link!"}}.dump()},
+    };
+    for (const auto& [refusal, body] : cases) {
+        const Answer answer = post(board, body);
+        EXPECT_EQ(answer.status, refusal.status) << refusal.what << ": " << answer.text;
+        EXPECT_NE(answer.body.value("error", "").find(refusal.words), std::string::npos)
+            << refusal.what << ": " << answer.text;
+    }
+    EXPECT_EQ(get(board, "/api/board")["total"], 0);
+}
+
+TEST_P(BoardApiTest, ARunLongerThanTwentyMinutesIsRefusedAtOnce) {
+    BoardProcess& board = start();
+    std::string run = "seed 7\n30 key=32\n";
+    for (int frame = 100; frame <= 80000; frame += 100) {
+        run += std::to_string(frame) + (frame % 200 ? " key=273\n" : "\n");
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const Answer answer = post(board, submission("Ada", run));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(answer.status, 422) << answer.text;
+    EXPECT_NE(answer.text.find("72000"), std::string::npos) << answer.text;
+    EXPECT_LT(took, std::chrono::seconds(1));
+}
+
+TEST_P(BoardApiTest, HostileNamesAreKeptAsTextOrRefused) {
+    BoardProcess& board = start();
+    const std::string clear = readFile(repositoryFile(CLEAR));
+    struct Name {
+        std::string sent;
+        std::string kept;  // empty: refused
+    };
+    const std::vector<Name> names = {
+        {"\"'><script>x</script>", "\"'><script>x</script>"},
+        {"x'); DROP TABLE runs;--", "x'); DROP TABLE runs;--"},
+        {"  Ada Lovelace  ", "Ada Lovelace"},
+        {"ÆØÅ 日本語 🦅", "ÆØÅ 日本語 🦅"},
+        {std::string(25, 'n'), ""},
+        {"bell\a", ""},
+        {"   ", ""},
+        {"", ""},
+        {"zero\u200bwidth", ""},
+    };
+    uint32_t frame = 100;
+    size_t kept = 0;
+    for (const Name& name : names) {
+        const Answer answer = post(board, submission(name.sent, withIdleKey(clear, frame++, IDLE_KEY)));
+        if (name.kept.empty()) {
+            EXPECT_EQ(answer.status, 400) << json(name.sent).dump() << ": " << answer.text;
+            continue;
+        }
+        ++kept;
+        ASSERT_EQ(answer.status, 201) << json(name.sent).dump() << ": " << answer.text;
+        EXPECT_EQ(answer.body["name"], name.kept);
+    }
+    const json standing = get(board, "/api/board");
+    ASSERT_EQ(standing["total"], kept) << "the database is intact";
+    std::vector<std::string> shown;
+    for (const json& entry : standing["entries"]) shown.push_back(entry["name"]);
+    for (const Name& name : names) {
+        if (!name.kept.empty()) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), name.kept), shown.end()) << name.kept;
+        }
+    }
+    httplib::Client client = board.client();
+    const auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos) << "names are text on the page";
+    EXPECT_NE(page->body.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BoardApiTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::Postgres),
+                         [](const auto& info) { return databaseKindName(info.param); });
+
+}  // namespace

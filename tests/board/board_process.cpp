@@ -1,0 +1,109 @@
+#include "tests/board/board_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+std::string boardBinary() {
+    const char* binary = std::getenv("BOARD_BINARY");
+    if (!binary) throw std::runtime_error("BOARD_BINARY is not set");
+    return binary;
+}
+
+std::string repositoryFile(const std::string& path) {
+    const char* root = std::getenv("REPOSITORY");
+    if (!root) throw std::runtime_error("REPOSITORY is not set");
+    return std::string(root) + "/" + path;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+BoardProcess::BoardProcess(const std::vector<std::string>& arguments) {
+    char errorTemplate[] = "/tmp/board-errors-XXXXXX";
+    const int errorHandle = mkstemp(errorTemplate);
+    errorFile = errorTemplate;
+    int output[2];
+    if (errorHandle < 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+
+    std::vector<std::string> words = {boardBinary(), "serve", "--listen", "127.0.0.1:0"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errorHandle, 2);
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    close(errorHandle);
+    if (failed) throw std::runtime_error("cannot start " + words[0]);
+
+    // The first line says where it listens; a board that fails to start
+    // closes its output instead.
+    std::string line;
+    char c;
+    while (::read(output[0], &c, 1) == 1 && c != '\n') line += c;
+    close(output[0]);
+    const std::string prefix = "listening on http://127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) {
+        wait();
+        throw std::runtime_error("the board did not start: '" + line + "'\n" + errors());
+    }
+    port = std::stoi(line.substr(prefix.size()));
+    url = "http://127.0.0.1:" + std::to_string(port);
+}
+
+BoardProcess::~BoardProcess() {
+    if (pid > 0) terminate();
+    unlink(errorFile.c_str());
+}
+
+httplib::Client BoardProcess::client() const {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
+    return client;
+}
+
+int BoardProcess::wait() {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int BoardProcess::terminate() {
+    ::kill(pid, SIGTERM);
+    return wait();
+}
+
+void BoardProcess::kill() {
+    ::kill(pid, SIGKILL);
+    wait();
+}
+
+std::string BoardProcess::errors() const {
+    try {
+        return readFile(errorFile);
+    } catch (const std::exception&) {
+        return "";
+    }
+}
