@@ -128,20 +128,20 @@ int moderate(const BoardOptions& options) {
         return 0;
     }
     // rename
-    const PlayerName newName = PlayerName::check(options.words[1]);
-    if (!newName.error.empty()) {
-        std::cerr << "mossfalcon-board: " << newName.error << "\n";
+    const player_name::Checked newName = player_name::check(options.words[1]);
+    if (!newName.ok()) {
+        std::cerr << "mossfalcon-board: " << newName.refusal << "\n";
         return 1;
     }
-    switch (store->rename(options.words[0], newName.text)) {
+    switch (store->rename(options.words[0], newName.name)) {
         case RenameStatus::Renamed:
-            std::cout << "renamed " << options.words[0] << " to " << newName.text << "\n";
+            std::cout << "renamed " << options.words[0] << " to " << newName.name << "\n";
             return 0;
         case RenameStatus::NoSuchName:
             std::cerr << "mossfalcon-board: no name " << options.words[0] << "\n";
             return 1;
         case RenameStatus::NameTaken:
-            std::cerr << "mossfalcon-board: the name " << newName.text << " is taken\n";
+            std::cerr << "mossfalcon-board: the name " << newName.name << " is taken\n";
             return 1;
     }
     return 1;

@@ -175,9 +175,9 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, 400, "the request has no \"name\"");
         return;
     }
-    const PlayerName name = PlayerName::check(body["name"].get<std::string>());
-    if (!name.error.empty()) {
-        refuse(response, 400, name.error);
+    const player_name::Checked name = player_name::check(body["name"].get<std::string>());
+    if (!name.ok()) {
+        refuse(response, 400, name.refusal);
         return;
     }
     if (body.contains("run") == body.contains("link")) {
@@ -188,8 +188,9 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
     if (body.contains("run")) {
         runFile = body["run"].get<std::string>();
     } else {
-        const RunLink link = RunLink::decode(body["link"].get<std::string>(), LARGEST_BODY);
-        if (!link.error.empty()) {
+        const run_link::Decoded link = run_link::decode(body["link"].get<std::string>(),
+                                                        run_link::kBoardMaxBytes);
+        if (!link.ok()) {
             refuse(response, link.tooLarge ? 413 : 400, link.error);
             return;
         }
@@ -208,14 +209,14 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         return;
     }
     const std::string key = body.contains("key") ? body["key"].get<std::string>() : "";
-    const std::string newKey = BoardKey::make();
+    const std::string newKey = board_key::newKey();
     const SubmitResult kept =
-        store.submit(name.text, key.empty() ? "" : BoardKey::hash(key), BoardKey::hash(newKey),
+        store.submit(name.name, key.empty() ? "" : board_key::keyHash(key), board_key::keyHash(newKey),
                      std::get<ProvenRun>(result), nowMs());
     if (kept.status == SubmitStatus::WrongKey) {
         refuse(response, 403,
-               key.empty() ? "the name \"" + name.text + "\" is claimed: send its key"
-                           : "the key is not the key of the name \"" + name.text + "\"");
+               key.empty() ? "the name \"" + name.name + "\" is claimed: send its key"
+                           : "the key is not the key of the name \"" + name.name + "\"");
         return;
     }
     json entry = entryJson(kept.run);

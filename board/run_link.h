@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A run carried in a shared link: the game page's code is the run file's
+// text compressed as raw DEFLATE (no zlib or gzip wrapper), then written in
+// base64url without padding.
+namespace run_link {
+
+// What the board accepts from a link: far above any real run, far below
+// anything that could hurt the server.
+inline constexpr std::size_t kBoardMaxBytes = 256 * 1024;
+
+struct Decoded {
+    std::string run;    // the run file's bytes; only meaningful when ok()
+    std::string error;  // what is wrong with the link
+    bool tooLarge = false;  // the run would pass maxBytes: too large, not malformed
+    bool ok() const { return error.empty(); }
+};
+
+// Refuses, without inflating any further, a run that would come out longer
+// than maxBytes: a code of a few kilobytes can inflate to gigabytes.
+Decoded decode(std::string_view code, std::size_t maxBytes);
+
+// The page's own encoding, for tests and tools. Throws std::runtime_error
+// only if zlib itself fails.
+std::string encode(std::string_view run);
+
+}  // namespace run_link
