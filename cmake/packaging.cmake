@@ -40,8 +40,10 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.desktop
 
 # Debian keeps manual pages and changelogs gzipped, without a time stamp.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.6.in ${packaging_out}/mossfalcon.6 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.1.in
+               ${packaging_out}/mossfalcon-board.1 @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${packaging_out}/changelog @ONLY)
-foreach(doc mossfalcon.6 changelog)
+foreach(doc mossfalcon.6 mossfalcon-board.1 changelog)
   add_custom_command(
     OUTPUT ${packaging_out}/${doc}.gz
     COMMAND gzip -9 -n -f -k ${packaging_out}/${doc}
@@ -49,6 +51,7 @@ foreach(doc mossfalcon.6 changelog)
     COMMENT "Compressing ${doc}")
 endforeach()
 add_custom_target(mossfalcon_docs ALL DEPENDS ${packaging_out}/mossfalcon.6.gz
+                                              ${packaging_out}/mossfalcon-board.1.gz
                                               ${packaging_out}/changelog.gz)
 
 # The icons, scaled from the window icon when it changes.
@@ -71,6 +74,11 @@ install(TARGETS mossfalcon RUNTIME DESTINATION ${MOSSFALCON_INSTALL_PROGRAMDIR})
 # The verifier needs no working directory or resources: it goes on the PATH
 # beside the launcher.
 install(TARGETS mossfalcon-verify RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
+# The board, and its service unit, which starts it on loopback under a user
+# of its own (README.md, "Run a board").
+install(TARGETS mossfalcon-board RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.service
+        DESTINATION lib/systemd/system)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
 install(PROGRAMS ${packaging_out}/mossfalcon DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.desktop
@@ -81,6 +89,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOT
         RENAME copyright)
 install(FILES ${packaging_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mossfalcon)
 install(FILES ${packaging_out}/mossfalcon.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${packaging_out}/mossfalcon-board.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME mossfalcon)
 set(CPACK_PACKAGE_VERSION ${MOSSFALCON_VERSION})
