@@ -75,7 +75,7 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override {
         address(getsockname, ip, port);
     }
-    httplib::socket_t socket() const override { return handle; }
+    socket_t socket() const override { return handle; }
 
 private:
     std::chrono::milliseconds untilDeadline() const {
@@ -113,7 +113,7 @@ private:
 
 }  // namespace
 
-bool DeadlineServer::process_and_close_socket(httplib::socket_t socket) {
+bool DeadlineServer::process_and_close_socket(socket_t socket) {
     DeadlineStream stream(socket, std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::seconds(write_timeout_sec_) +
                                       std::chrono::microseconds(write_timeout_usec_)));

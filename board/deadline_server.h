@@ -16,7 +16,7 @@ public:
         : requestDeadline(requestDeadline) {}
 
 private:
-    bool process_and_close_socket(httplib::socket_t socket) override;
+    bool process_and_close_socket(socket_t socket) override;
 
     const std::chrono::milliseconds requestDeadline;
 };

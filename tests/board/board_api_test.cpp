@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <random>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/board/board_process.h"
+#include "tests/board/raw_connection.h"
 #include "tests/board/run_variants.h"
 #include "tests/board/test_database.h"
 
@@ -233,6 +238,92 @@ TEST_P(BoardApiTest, HostileNamesAreKeptAsTextOrRefused) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->body.find("<script>"), std::string::npos) << "names are text on the page";
     EXPECT_NE(page->body.find("&lt;script&gt;x&lt;/script&gt;"), std::string::npos);
+}
+
+// Killed at random moments while a client submits distinct runs, the board
+// keeps every run it answered 201 for, and its database stays whole.
+TEST_P(BoardApiTest, EveryKeptRunSurvivesTheBoardKilledAtRandomMoments) {
+    const std::string clear = readFile(repositoryFile(CLEAR));
+    std::mt19937 random(20261216);
+    std::vector<int64_t> kept;
+    uint32_t frame = 100;
+    for (int kill = 0; kill < 20; ++kill) {
+        BoardProcess& board = start();
+        std::atomic<bool> stop{false};
+        std::vector<int64_t> answered;
+        std::thread client([&] {
+            while (!stop) {
+                const Answer answer = post(
+                    board, submission("p" + std::to_string(frame), withIdleKey(clear, frame, IDLE_KEY)));
+                ++frame;
+                if (answer.status == 201) answered.push_back(answer.body["id"].get<int64_t>());
+                if (answer.status == 0) break;  // killed
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 300));
+        board.kill();
+        stop = true;
+        client.join();
+        kept.insert(kept.end(), answered.begin(), answered.end());
+    }
+    ASSERT_GT(kept.size(), 20u) << "the client got runs kept between the kills";
+
+    BoardProcess& board = start();
+    const json standing = get(board, "/api/board?limit=100");
+    EXPECT_GE(standing["total"].get<size_t>(), kept.size());
+    httplib::Client client = board.client();
+    for (int64_t id : kept) {
+        const auto file = client.Get("/api/runs/" + std::to_string(id));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->status, 200) << "run " << id << " was answered 201 and is gone";
+    }
+    board.terminate();
+    if (GetParam() == DatabaseKind::Sqlite) {
+        EXPECT_EQ(runSql(database, "PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_GE(std::stoul(runSql(database, "SELECT count(*) FROM runs")), kept.size());
+}
+
+// SIGTERM lets a request in flight finish, then the board ends with 0: the
+// request is sent in two halves, with the signal between them.
+TEST_P(BoardApiTest, SigtermFinishesTheRequestInFlight) {
+    BoardProcess& board = start();
+    const std::string body = submission("Ada", readFile(repositoryFile(CLEAR))).dump();
+    const std::string request = "POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: application/json\r\nConnection: close\r\n"
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    RawConnection connection(board.port);
+    const size_t half = request.size() / 2;
+    ASSERT_TRUE(connection.send(request.substr(0, half)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(board.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(connection.send(request.substr(half)));
+    const std::string answer = connection.receiveAll(std::chrono::seconds(30));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 201", 0), 0u) << answer;
+    EXPECT_EQ(board.terminate(), 0);
+}
+
+// A client that sends its request a byte at a time is cut off once the
+// request's 10 s are over, and others are served meanwhile.
+TEST_P(BoardApiTest, ASlowClientIsCutOffAfterTenSeconds) {
+    BoardProcess& board = start();
+    RawConnection slow(board.port);
+    const std::string request = "GET /api/board HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    const auto started = std::chrono::steady_clock::now();
+    bool cut = false;
+    while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
+        if (!slow.send("a") || slow.closedByPeer()) {
+            cut = true;
+            break;
+        }
+        EXPECT_EQ(get(board, "/healthz")["status"], 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(cut) << "still connected after 15 s";
+    EXPECT_GE(took, std::chrono::milliseconds(9500));
+    EXPECT_LT(took, std::chrono::seconds(13));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, BoardApiTest,

@@ -1,0 +1,52 @@
+#include "tests/board/raw_connection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+RawConnection::RawConnection(int port) {
+    handle = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (handle < 0 || connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("cannot connect to 127.0.0.1:" + std::to_string(port));
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (handle >= 0) close(handle);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+    return ::send(handle, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+bool RawConnection::closedByPeer() {
+    pollfd wait{handle, POLLIN, 0};
+    if (poll(&wait, 1, 0) <= 0) return false;
+    char byte;
+    return recv(handle, &byte, 1, MSG_PEEK) <= 0;
+}
+
+std::string RawConnection::receiveAll(std::chrono::milliseconds limit) {
+    std::string received;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd wait{handle, POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        received.append(buffer, static_cast<size_t>(got));
+    }
+    return received;
+}
