@@ -1,0 +1,100 @@
+#include "board/migrations.h"
+
+#include <chrono>
+
+namespace {
+
+// The one place the two databases' schemas differ: how a row gets its id.
+// Everything else is written once, in SQL both accept (no booleans: a run's
+// place on the board is its off_board text, empty while on it).
+const char* idColumn(Dialect dialect) {
+    return dialect == Dialect::Sqlite ? "INTEGER PRIMARY KEY"
+                                      : "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+}
+
+// Never edit a migration once released: add the next number instead.
+const std::vector<Migration>& written() {
+    static const std::vector<Migration> list = {
+        {1, R"(
+CREATE TABLE names (
+    id {id},
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL UNIQUE,
+    key_hash TEXT NOT NULL,
+    created BIGINT NOT NULL
+);
+CREATE TABLE runs (
+    id {id},
+    name_id BIGINT NOT NULL REFERENCES names (id),
+    identity TEXT NOT NULL UNIQUE,
+    run TEXT NOT NULL,
+    seed BIGINT NOT NULL,
+    time TEXT NOT NULL,
+    ms INTEGER NOT NULL,
+    frames BIGINT NOT NULL,
+    game_version TEXT NOT NULL,
+    submitted BIGINT NOT NULL,
+    off_board TEXT NOT NULL DEFAULT ''
+);
+-- The board picks each name's best on-board run in exactly this order.
+CREATE INDEX runs_on_board ON runs (name_id, ms, submitted, id) WHERE off_board = '';
+CREATE TABLE settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)"},
+    };
+    return list;
+}
+
+std::string substitute(std::string sql, Dialect dialect) {
+    const std::string token = "{id}";
+    for (size_t at = sql.find(token); at != std::string::npos; at = sql.find(token, at)) {
+        sql.replace(at, token.size(), idColumn(dialect));
+    }
+    return sql;
+}
+
+template <class F>
+void inTransaction(SqlConnection& c, F&& fn) {
+    c.begin(Transaction::Migrate);
+    try {
+        fn();
+        c.commit();
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+std::vector<Migration> migrations(Dialect dialect) {
+    std::vector<Migration> out;
+    for (const Migration& m : written()) out.push_back({m.number, substitute(m.sql, dialect)});
+    return out;
+}
+
+void migrate(SqlConnection& c, Dialect dialect) {
+    // Under the migration lock even this: two PostgreSQL sessions creating
+    // the same table "IF NOT EXISTS" at once can still collide.
+    inTransaction(c, [&] {
+        c.script(
+            "CREATE TABLE IF NOT EXISTS schema_migrations ("
+            " number INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
+    });
+    for (const Migration& m : migrations(dialect)) {
+        inTransaction(c, [&] {
+            if (!c.query("SELECT 1 FROM schema_migrations WHERE number = $1", {int64_t{m.number}})
+                     .empty()) {
+                return;
+            }
+            c.script(m.sql);
+            const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+            c.query("INSERT INTO schema_migrations (number, applied) VALUES ($1, $2)",
+                    {int64_t{m.number}, now});
+        });
+    }
+}

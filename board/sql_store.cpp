@@ -1,0 +1,275 @@
+#include "board/sql_store.h"
+
+#include <charconv>
+#include <optional>
+#include <type_traits>
+
+namespace {
+
+// Every statement below runs unchanged on SQLite and PostgreSQL.
+
+const std::string kRunColumns =
+    "r.id, n.name, r.time, r.ms, r.frames, r.submitted, r.game_version, r.off_board";
+const std::string kRunFrom = " FROM runs r JOIN names n ON n.id = r.name_id";
+
+// Each name's best on-board run has pick = 1: the lowest ms, ties to the
+// earlier submission, then the lower id. The board orders those bests the same way.
+const std::string kBest =
+    "WITH best AS (SELECT id, name_id, ms, submitted,"
+    " ROW_NUMBER() OVER (PARTITION BY name_id ORDER BY ms, submitted, id) AS pick"
+    " FROM runs WHERE off_board = '') ";
+
+int64_t toInt(const std::optional<std::string>& text) {
+    int64_t value = 0;
+    if (!text) throw StoreError("the database answered NULL where a number belongs");
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) {
+        throw StoreError("the database answered \"" + *text + "\" where a number belongs");
+    }
+    return value;
+}
+
+std::string toText(const std::optional<std::string>& text) { return text.value_or(""); }
+
+// A row that starts with kRunColumns.
+StoredRun storedRun(const SqlRow& row) {
+    StoredRun run;
+    run.id = toInt(row.at(0));
+    run.name = toText(row.at(1));
+    run.time = toText(row.at(2));
+    run.ms = static_cast<int>(toInt(row.at(3)));
+    run.frames = static_cast<uint32_t>(toInt(row.at(4)));
+    run.submitted = toInt(row.at(5));
+    run.gameVersion = toText(row.at(6));
+    run.offBoard = toText(row.at(7));
+    return run;
+}
+
+struct KeptRun {
+    StoredRun run;
+    int64_t nameId = 0;
+};
+
+std::optional<KeptRun> runByIdentity(SqlConnection& c, const std::string& identity) {
+    auto rows = c.query(
+        "SELECT " + kRunColumns + ", r.name_id" + kRunFrom + " WHERE r.identity = $1", {identity});
+    if (rows.empty()) return std::nullopt;
+    return KeptRun{storedRun(rows[0]), toInt(rows[0].at(8))};
+}
+
+// 1 + the other names whose best comes strictly before this run.
+int rankOf(SqlConnection& c, const KeptRun& kept) {
+    auto rows = c.query(kBest +
+                            "SELECT COUNT(*) FROM best WHERE pick = 1 AND name_id <> $1"
+                            " AND (ms < $2 OR (ms = $2 AND (submitted < $3"
+                            " OR (submitted = $3 AND id < $4))))",
+                        {kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
+    return 1 + static_cast<int>(toInt(rows.at(0).at(0)));
+}
+
+// The same identity was kept by another transaction between our look and
+// our insert: ours is rolled back (with any name it claimed) and the
+// submission answers with the one kept.
+struct KeptMeanwhile {};
+
+}  // namespace
+
+std::string foldName(const std::string& name) {
+    std::string folded = name;
+    for (char& ch : folded) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return folded;
+}
+
+bool sameKeyHash(const std::string& a, const std::string& b) {
+    // The length of a hash is no secret; its bytes are.
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    const size_t n = a.size() > b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        diff |= static_cast<unsigned char>(x ^ y);
+    }
+    return diff == 0;
+}
+
+template <class F>
+auto SqlStore::transact(Transaction kind, F&& fn) {
+    using Result = std::invoke_result_t<F, SqlConnection&>;
+    std::optional<Result> result;
+    withConnection([&](SqlConnection& c) {
+        c.begin(kind);
+        try {
+            result.emplace(fn(c));
+            c.commit();
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+    });
+    return std::move(*result);
+}
+
+SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHash,
+                              const std::string& claimKeyHash, const ProvenRun& run,
+                              int64_t submitted) {
+    auto existing = [&](SqlConnection& c) -> std::optional<SubmitResult> {
+        auto kept = runByIdentity(c, run.identity);
+        if (!kept) return std::nullopt;
+        return SubmitResult{SubmitStatus::Existing, kept->run, rankOf(c, *kept), false};
+    };
+    try {
+        return transact(Transaction::Write, [&](SqlConnection& c) -> SubmitResult {
+            if (auto answer = existing(c)) return *answer;
+            const std::string folded = foldName(name);
+            // Whoever inserts the folded name first owns it; a concurrent
+            // claim of the same name waits on the unique index, finds
+            // nothing inserted, and reads the winner's key below.
+            auto claim = c.query(
+                "INSERT INTO names (name, folded, key_hash, created) VALUES ($1, $2, $3, $4)"
+                " ON CONFLICT (folded) DO NOTHING RETURNING id",
+                {name, folded, claimKeyHash, submitted});
+            int64_t nameId = 0;
+            bool claimed = false;
+            if (!claim.empty()) {
+                nameId = toInt(claim[0].at(0));
+                claimed = true;
+            } else {
+                auto owner = c.query("SELECT id, key_hash FROM names WHERE folded = $1", {folded});
+                if (owner.empty()) throw StoreError("the name \"" + name + "\" changed meanwhile");
+                if (!sameKeyHash(toText(owner[0].at(1)), keyHash)) return SubmitResult{};
+                nameId = toInt(owner[0].at(0));
+            }
+            auto inserted = c.query(
+                "INSERT INTO runs (name_id, identity, run, seed, time, ms, frames, game_version,"
+                " submitted) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
+                " ON CONFLICT (identity) DO NOTHING RETURNING id",
+                {nameId, run.identity, run.run, int64_t{run.seed}, run.time, int64_t{run.ms},
+                 int64_t{run.frames}, run.gameVersion, submitted});
+            if (inserted.empty()) throw KeptMeanwhile{};
+            auto kept = runByIdentity(c, run.identity);
+            if (!kept) throw StoreError("a run just kept cannot be read back");
+            return SubmitResult{SubmitStatus::Created, kept->run, rankOf(c, *kept), claimed};
+        });
+    } catch (const KeptMeanwhile&) {
+        return transact(Transaction::Read, [&](SqlConnection& c) {
+            auto answer = existing(c);
+            if (!answer) throw StoreError("a run kept meanwhile cannot be read back");
+            return *answer;
+        });
+    }
+}
+
+BoardPage SqlStore::board(int limit, int offset) {
+    if (limit < 0) limit = 0;
+    if (offset < 0) offset = 0;
+    return transact(Transaction::Read, [&](SqlConnection& c) {
+        BoardPage page;
+        page.total = static_cast<int>(
+            toInt(c.query("SELECT COUNT(DISTINCT name_id) FROM runs WHERE off_board = ''", {})
+                      .at(0)
+                      .at(0)));
+        auto rows = c.query(kBest + "SELECT " + kRunColumns +
+                                " FROM best b JOIN runs r ON r.id = b.id"
+                                " JOIN names n ON n.id = r.name_id WHERE b.pick = 1"
+                                " ORDER BY b.ms, b.submitted, b.id LIMIT $1 OFFSET $2",
+                            {int64_t{limit}, int64_t{offset}});
+        int rank = offset;
+        for (const SqlRow& row : rows) page.entries.push_back({++rank, storedRun(row)});
+        return page;
+    });
+}
+
+std::optional<std::string> SqlStore::runFile(int64_t id) {
+    return transact(Transaction::Read, [&](SqlConnection& c) -> std::optional<std::string> {
+        auto rows = c.query("SELECT run FROM runs WHERE id = $1", {id});
+        if (rows.empty()) return std::nullopt;
+        return toText(rows[0].at(0));
+    });
+}
+
+std::vector<StoredRun> SqlStore::runsOf(const std::string& name) {
+    return transact(Transaction::Read, [&](SqlConnection& c) {
+        std::vector<StoredRun> runs;
+        for (const SqlRow& row : c.query("SELECT " + kRunColumns + kRunFrom +
+                                             " WHERE n.folded = $1 AND r.off_board = ''"
+                                             " ORDER BY r.ms, r.submitted, r.id",
+                                         {foldName(name)})) {
+            runs.push_back(storedRun(row));
+        }
+        return runs;
+    });
+}
+
+std::vector<std::pair<StoredRun, std::string>> SqlStore::allRuns(
+    const std::optional<std::string>& name, bool withFiles) {
+    // Four fixed statements: the files are read only when asked for.
+    const std::string sql = "SELECT " + kRunColumns + (withFiles ? ", r.run" : "") + kRunFrom +
+                            (name ? " WHERE n.folded = $1" : "") + " ORDER BY r.id";
+    std::vector<SqlParam> params;
+    if (name) params.push_back(foldName(*name));
+    return transact(Transaction::Read, [&](SqlConnection& c) {
+        std::vector<std::pair<StoredRun, std::string>> runs;
+        for (const SqlRow& row : c.query(sql, params)) {
+            runs.emplace_back(storedRun(row), withFiles ? toText(row.at(8)) : std::string());
+        }
+        return runs;
+    });
+}
+
+bool SqlStore::healthy() {
+    try {
+        return transact(Transaction::Read, [](SqlConnection& c) {
+            return toInt(c.query("SELECT 1", {}).at(0).at(0)) == 1;
+        });
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool SqlStore::setOffBoard(int64_t id, const std::string& reason, const std::string& gameVersion) {
+    return transact(Transaction::Write, [&](SqlConnection& c) {
+        return !c.query(
+                     "UPDATE runs SET off_board = $2, game_version = $3 WHERE id = $1"
+                     " RETURNING id",
+                     {id, reason, gameVersion})
+                    .empty();
+    });
+}
+
+RenameStatus SqlStore::rename(const std::string& oldName, const std::string& newName) {
+    try {
+        return transact(Transaction::Write, [&](SqlConnection& c) {
+            auto old = c.query("SELECT id FROM names WHERE folded = $1", {foldName(oldName)});
+            if (old.empty()) return RenameStatus::NoSuchName;
+            const int64_t id = toInt(old[0].at(0));
+            auto owner = c.query("SELECT id FROM names WHERE folded = $1", {foldName(newName)});
+            if (!owner.empty() && toInt(owner[0].at(0)) != id) return RenameStatus::NameTaken;
+            c.query("UPDATE names SET name = $2, folded = $3 WHERE id = $1",
+                    {id, newName, foldName(newName)});
+            return RenameStatus::Renamed;
+        });
+    } catch (const UniqueViolation&) {
+        // Claimed by another process between our look and our update.
+        return RenameStatus::NameTaken;
+    }
+}
+
+std::optional<std::string> SqlStore::setting(const std::string& key) {
+    return transact(Transaction::Read, [&](SqlConnection& c) -> std::optional<std::string> {
+        auto rows = c.query("SELECT value FROM settings WHERE key = $1", {key});
+        if (rows.empty()) return std::nullopt;
+        return toText(rows[0].at(0));
+    });
+}
+
+void SqlStore::setSetting(const std::string& key, const std::string& value) {
+    transact(Transaction::Write, [&](SqlConnection& c) {
+        c.query(
+            "INSERT INTO settings (key, value) VALUES ($1, $2)"
+            " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+            {key, value});
+        return true;
+    });
+}

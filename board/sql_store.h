@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+
+#include "board/sql_connection.h"
+#include "board/store.h"
+
+// The Store written once over SqlConnection: SqliteStore and PostgresStore
+// only say how a caller gets a connection of its own.
+class SqlStore : public Store {
+public:
+    SubmitResult submit(const std::string& name, const std::string& keyHash,
+                        const std::string& claimKeyHash, const ProvenRun& run,
+                        int64_t submitted) override;
+    BoardPage board(int limit, int offset) override;
+    std::optional<std::string> runFile(int64_t id) override;
+    std::vector<StoredRun> runsOf(const std::string& name) override;
+    std::vector<std::pair<StoredRun, std::string>> allRuns(const std::optional<std::string>& name,
+                                                           bool withFiles) override;
+    bool healthy() override;
+    bool setOffBoard(int64_t id, const std::string& reason,
+                     const std::string& gameVersion) override;
+    RenameStatus rename(const std::string& oldName, const std::string& newName) override;
+    std::optional<std::string> setting(const std::string& key) override;
+    void setSetting(const std::string& key, const std::string& value) override;
+
+protected:
+    // Calls fn with a connection no other thread uses meanwhile.
+    virtual void withConnection(const std::function<void(SqlConnection&)>& fn) = 0;
+
+private:
+    template <class F>
+    auto transact(Transaction kind, F&& fn);
+};
+
+// Names are one name whatever the case of their ASCII letters; every other
+// byte is kept as written.
+std::string foldName(const std::string& name);
+
+// Equal hashes, in a time that does not depend on where they first differ.
+bool sameKeyHash(const std::string& a, const std::string& b);
