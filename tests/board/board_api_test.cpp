@@ -151,9 +151,18 @@ struct Refusal {
 TEST_P(BoardApiTest, RefusesWhatIsNotAProvenClearAndSaysWhy) {
     BoardProcess& board = start();
     const std::string checked = readFile(repositoryFile(CHECKED_CLEAR));
-    // The 20th frame line moved 3 frames later: the game parts from the
-    // recording between the checks around it (one each 60 frames).
-    const uint32_t moved = frameOfLine(checked, 20);
+    // A press of fire from the 20th frame line on, with its release, 3
+    // frames later (where there is room for it): the mirror stands later, and
+    // the game parts from the recording between the checks around it (one
+    // each 60 frames).
+    constexpr int FIRE = 122;
+    size_t line = 20;
+    while (!lineHoldsKey(checked, line, FIRE) ||
+           frameOfLine(checked, line + 2) - frameOfLine(checked, line + 1) <= 3 ||
+           frameOfLine(checked, line) % 60 >= 57 || frameOfLine(checked, line) % 60 == 0) {
+        ++line;
+    }
+    const uint32_t moved = frameOfLine(checked, line);
     const uint32_t lastMatched = moved / 60 * 60;
     const std::string parting = "part in frames " + std::to_string(lastMatched + 1) + " to " +
                                 std::to_string(lastMatched + 60);
@@ -161,7 +170,7 @@ TEST_P(BoardApiTest, RefusesWhatIsNotAProvenClearAndSaysWhy) {
         {{"the game over replay", 422, "no GAME CLEAR"},
          submission("Ada", readFile(repositoryFile(GAME_OVER))).dump()},
         {{"an input moved", 422, parting.c_str()},
-         submission("Ada", withLineMoved(checked, 20, 3)).dump()},
+         submission("Ada", withLinesMoved(checked, line, 2, 3)).dump()},
         {{"a malformed run", 400, "line 3: unknown token 'jump'"},
          submission("Ada", "seed 7\n30 key=32\n40 jump\n").dump()},
         {{"a body over 256 KiB", 413, "256 KiB"},

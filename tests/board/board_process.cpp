@@ -14,17 +14,9 @@
 
 extern char** environ;
 
-std::string boardBinary() {
-    const char* binary = std::getenv("BOARD_BINARY");
-    if (!binary) throw std::runtime_error("BOARD_BINARY is not set");
-    return binary;
-}
+std::string boardBinary() { return BOARD_BINARY; }
 
-std::string repositoryFile(const std::string& path) {
-    const char* root = std::getenv("REPOSITORY");
-    if (!root) throw std::runtime_error("REPOSITORY is not set");
-    return std::string(root) + "/" + path;
-}
+std::string repositoryFile(const std::string& path) { return std::string(REPOSITORY) + "/" + path; }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -45,11 +45,15 @@ std::string withIdleKey(const std::string& runFile, uint32_t frame, int key) {
     return format(script);
 }
 
-std::string withLineMoved(const std::string& runFile, size_t line, uint32_t by) {
+std::string withLinesMoved(const std::string& runFile, size_t line, size_t count, uint32_t by) {
     ReplayScript script = parse(runFile);
-    if (line >= script.frames.size()) throw std::out_of_range("no such frame line");
-    script.frames[line].frame += by;
+    if (line + count > script.frames.size()) throw std::out_of_range("no such frame line");
+    for (size_t i = line; i < line + count; ++i) script.frames[i].frame += by;
     return format(script);
+}
+
+bool lineHoldsKey(const std::string& runFile, size_t line, int key) {
+    return parse(runFile).frames.at(line).input.keys.test(key);
 }
 
 uint32_t frameOfLine(const std::string& runFile, size_t line) {

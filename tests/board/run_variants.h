@@ -10,9 +10,10 @@
 // and a different run, with the same games and the same time.
 std::string withIdleKey(const std::string& runFile, uint32_t frame, int key);
 
-// The run with its frame line number `line` (counted from 0) moved `by`
-// frames later, checks left where they are: no longer the recorded game.
-std::string withLineMoved(const std::string& runFile, size_t line, uint32_t by);
+// The run with `count` frame lines from number `line` (counted from 0) moved
+// `by` frames later, checks left where they are.
+std::string withLinesMoved(const std::string& runFile, size_t line, size_t count, uint32_t by);
 
-// The frame of frame line number `line`.
+// The frame of frame line number `line`, and whether it holds `key`.
 uint32_t frameOfLine(const std::string& runFile, size_t line);
+bool lineHoldsKey(const std::string& runFile, size_t line, int key);
