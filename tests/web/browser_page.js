@@ -1,5 +1,5 @@
-// What both browser test files share: the site served on loopback, one
-// headless Chromium, and the ways a test opens, drives and reads the page.
+// What both browser test files share: the site served on loopback, headless
+// Chromium, and the ways a test opens, drives and reads the page.
 // Environment: WEB_SITE (the built site), WEB_WORK (scratch), REPO (the
 // sources), NODE_PATH (where playwright-core is), VERIFY_BINARY (the native
 // mossfalcon-verify, the judge of the page's runs).
@@ -20,10 +20,11 @@ const CLEAR_REPLAY = 'replays/clear-seed-7.txt';
 const STATES = {TITLE: 0, PLAY: 1, GAMEOVER: 5, CLEAR: 7};
 const BEST_KEY = 'mossfalcon.best';
 
-// The server and the browser of the test file that called start().
+// The server of the test file, and the browser start() launched for all of
+// its tests (startServer() launches none).
 const session = {server: null, baseUrl: null, browser: null};
 
-async function start() {
+async function startServer() {
   session.server = spawn(process.execPath, [path.join(REPO, 'web/serve.js'), SITE, '0'],
                          {stdio: ['ignore', 'pipe', 'inherit']});
   session.baseUrl = await new Promise((resolve, reject) => {
@@ -33,8 +34,13 @@ async function start() {
     });
     session.server.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
   });
+}
+
+// A headless Chromium on a fresh profile of its own: no storage, permission
+// or download of another browser is seen in it.
+async function launchBrowser() {
   const profile = fs.mkdtempSync(path.join(WORK, 'chromium-profile-'));
-  session.browser = await chromium.launchPersistentContext(profile, {
+  return chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     viewport: {width: 1000, height: 600},
@@ -44,15 +50,20 @@ async function start() {
   });
 }
 
+async function start() {
+  await startServer();
+  session.browser = await launchBrowser();
+}
+
 async function stop() {
   if (session.browser) await session.browser.close();
   if (session.server) session.server.kill();
 }
 
 // A page of the game (a query, or a whole address) whose console errors and
-// uncaught exceptions are kept.
-async function openGame(address) {
-  const page = await session.browser.newPage();
+// uncaught exceptions are kept; in start()'s browser unless given another.
+async function openGame(address, browser = session.browser) {
+  const page = await browser.newPage();
   const problems = [];
   const output = [];
   page.on('console', (message) => {
@@ -147,6 +158,7 @@ function musicFrame(frames, call) {
 }
 
 module.exports = {
-  session, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson, pageOutcomes, storedBest,
-  pressKey, canvasShot, whitePixels, cellWhite, framesOf, musicFrame, CLEAR_REPLAY, STATES, WORK, REPO,
+  session, startServer, launchBrowser, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson,
+  pageOutcomes, storedBest, pressKey, canvasShot, whitePixels, cellWhite, framesOf, musicFrame, CLEAR_REPLAY,
+  STATES, WORK, REPO,
 };
