@@ -157,8 +157,10 @@ cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
 
 status=0
 # The report writes the file anew; the verifier's section is
-# bench/verify_speed.sh's, kept as it stands.
-verifier_section=$(awk '/^## / { keep = ($0 == "## The verifier") } keep' "$root/bench/RESULTS.md")
+# bench/verify_speed.sh's and the board's bench/board_load.sh's, kept as
+# they stand.
+verifier_section=$(awk '/^## / { keep = ($0 == "## The verifier" || $0 == "## The board") } keep' \
+    "$root/bench/RESULTS.md")
 "$report" report "$results" "$root/bench/RESULTS.md" "$work/periods.dat" || status=$?
 if [ -n "$verifier_section" ]; then
     printf '\n%s\n' "$verifier_section" >>"$root/bench/RESULTS.md"

@@ -27,6 +27,7 @@ std::string describe(const StoredRun& run) {
 
 }  // namespace
 
+std::string version() { return MOSSFALCON_VERSION; }
 std::string gameVersion() { return "mossfalcon " MOSSFALCON_VERSION; }
 
 ReverifyCount reverify(Store& store, const std::function<ProofResult(const std::string&)>& prove,
@@ -74,7 +75,8 @@ int serve(const BoardOptions& options) {
 
     VerifierPool pool(options.serve.workers, options.serve.queue, gameVersion());
     if (store->setting(VERSION_SETTING) != gameVersion()) {
-        reverify(*store, [&](const std::string& file) { return pool.prove(file); }, std::cerr);
+        reverify(
+            *store, [&](const std::string& file) { return pool.prove(file); }, std::cerr);
     }
     BoardServer server(*store, pool, options.serve);
     const int port = server.bind();
@@ -99,17 +101,17 @@ int moderate(const BoardOptions& options) {
     std::unique_ptr<Store> store = openStore(options.database);
     const std::string& command = options.command;
     if (command == "reverify") {
-        reverify(*store, [](const std::string& file) { return RunProof::of(file, gameVersion()); },
-                 std::cout);
+        reverify(
+            *store, [](const std::string& file) { return RunProof::of(file, gameVersion()); },
+            std::cout);
         return 0;
     }
     if (command == "list") {
         std::optional<std::string> name;
         if (!options.words.empty()) name = options.words[0];
         for (const auto& [run, file] : store->allRuns(name, false)) {
-            std::cout << describe(run) << "\t" << (run.offBoard.empty() ? "on the board"
-                                                                        : "off: " + run.offBoard)
-                      << "\n";
+            std::cout << describe(run) << "\t"
+                      << (run.offBoard.empty() ? "on the board" : "off: " + run.offBoard) << "\n";
         }
         return 0;
     }

@@ -12,13 +12,15 @@ class Store;
 // What each command of mossfalcon-board does; main() only chooses one.
 namespace BoardCommands {
 
-// The version of the game whose rules this board plays runs with.
+// This program's version, and the version of the game whose rules it plays
+// runs with (recorded with every run it keeps).
+std::string version();
 std::string gameVersion();
 
 struct ReverifyCount {
-    int kept = 0;       // still reach their time
-    int takenOff = 0;   // do not any more
-    int putBack = 0;    // taken off by an earlier reverify, and reach it again
+    int kept = 0;      // still reach their time
+    int takenOff = 0;  // do not any more
+    int putBack = 0;   // taken off by an earlier reverify, and reach it again
 };
 
 // Plays every kept run (but those a moderator removed) with `prove` and

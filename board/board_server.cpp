@@ -11,6 +11,7 @@
 #include "board/player_name.h"
 #include "board/run_link.h"
 #include "board/store.h"
+#include "board/utf8.h"
 #include "board/verifier_pool.h"
 
 namespace {
@@ -47,8 +48,8 @@ std::string isoTime(int64_t ms) {
 }
 
 json entryJson(const StoredRun& run) {
-    return {{"id", run.id},   {"name", run.name},     {"time", run.time},
-            {"ms", run.ms},   {"frames", run.frames}, {"submitted", isoTime(run.submitted)}};
+    return {{"id", run.id}, {"name", run.name},     {"time", run.time},
+            {"ms", run.ms}, {"frames", run.frames}, {"submitted", isoTime(run.submitted)}};
 }
 
 // A whole decimal number in [low, high], or nothing.
@@ -104,9 +105,8 @@ void BoardServer::route() {
         response.set_content(healthy ? "ok\n" : "the database does not answer\n",
                              "text/plain; charset=utf-8");
     });
-    http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
-        showPage(response);
-    });
+    http.Get("/",
+             [this](const httplib::Request&, httplib::Response& response) { showPage(response); });
     if (settings.site) {
         // The library's mount point refuses paths that climb out of the folder.
         http.set_mount_point("/play/", *settings.site);
@@ -117,9 +117,9 @@ void BoardServer::route() {
     http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty()) return;
         if (response.status == 413) {
-            refuse(response, 413,
-                   "the request is larger than " + std::to_string(LARGEST_BODY) +
-                       " bytes (256 KiB)");
+            refuse(
+                response, 413,
+                "the request is larger than " + std::to_string(LARGEST_BODY) + " bytes (256 KiB)");
         } else if (response.status == 404) {
             refuse(response, 404, "nothing here");
         } else {
@@ -132,8 +132,8 @@ void BoardServer::route() {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& caught) {
-                std::cerr << "mossfalcon-board: " << request.method << " " << request.path
-                          << ": " << caught.what() << "\n";
+                std::cerr << "mossfalcon-board: " << request.method << " " << request.path << ": "
+                          << caught.what() << "\n";
             } catch (...) {
             }
             const bool database = [&] {
@@ -156,8 +156,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         response.set_header("Retry-After", std::to_string(wait));
         refuse(response, 429,
                "too many submissions from this address: " +
-                   std::to_string(settings.submissionsPerMinute) +
-                   " a minute; try again in " + std::to_string(wait) + " s");
+                   std::to_string(settings.submissionsPerMinute) + " a minute; try again in " +
+                   std::to_string(wait) + " s");
         return;
     }
     const json body = json::parse(request.body, nullptr, false);
@@ -188,8 +188,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
     if (body.contains("run")) {
         runFile = body["run"].get<std::string>();
     } else {
-        const run_link::Decoded link = run_link::decode(body["link"].get<std::string>(),
-                                                        run_link::kBoardMaxBytes);
+        const run_link::Decoded link =
+            run_link::decode(body["link"].get<std::string>(), run_link::kBoardMaxBytes);
         if (!link.ok()) {
             refuse(response, link.tooLarge ? 413 : 400, link.error);
             return;
@@ -197,6 +197,10 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         runFile = link.run;
     }
 
+    if (!utf8::valid(runFile) || runFile.find('\0') != std::string::npos) {
+        refuse(response, 400, "the run file is not text: it must be UTF-8 without NUL bytes");
+        return;
+    }
     std::optional<std::future<ProofResult>> proof = pool.submit(runFile);
     if (!proof) {
         response.set_header("Retry-After", "1");
@@ -211,8 +215,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
     const std::string key = body.contains("key") ? body["key"].get<std::string>() : "";
     const std::string newKey = board_key::newKey();
     const SubmitResult kept =
-        store.submit(name.name, key.empty() ? "" : board_key::keyHash(key), board_key::keyHash(newKey),
-                     std::get<ProvenRun>(result), nowMs());
+        store.submit(name.name, key.empty() ? "" : board_key::keyHash(key),
+                     board_key::keyHash(newKey), std::get<ProvenRun>(result), nowMs());
     if (kept.status == SubmitStatus::WrongKey) {
         refuse(response, 403,
                key.empty() ? "the name \"" + name.name + "\" is claimed: send its key"
@@ -232,8 +236,8 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
     if (request.has_param("limit")) {
         const auto value = number(request.get_param_value("limit"), 1, LARGEST_PAGE);
         if (!value) {
-            refuse(response, 400, "limit must be a number from 1 to " +
-                                      std::to_string(LARGEST_PAGE));
+            refuse(response, 400,
+                   "limit must be a number from 1 to " + std::to_string(LARGEST_PAGE));
             return;
         }
         limit = *value;

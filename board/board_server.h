@@ -12,7 +12,7 @@ class VerifierPool;
 
 struct ServeSettings {
     std::string host = "127.0.0.1";
-    int port = 8080;  // 0: any free port
+    int port = 8080;                  // 0: any free port
     std::optional<std::string> site;  // the game's browser build, served under /play/
     int submissionsPerMinute = 30;    // per client address; 0: no limit
     int workers = 2;

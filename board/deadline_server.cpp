@@ -38,9 +38,7 @@ public:
         }
     }
 
-    bool is_readable() const override {
-        return hasBuffered() || waitFor(POLLIN, untilDeadline());
-    }
+    bool is_readable() const override { return hasBuffered() || waitFor(POLLIN, untilDeadline()); }
     bool is_writable() const override { return waitFor(POLLOUT, writeTimeout); }
 
     ssize_t read(char* data, size_t size) override {
@@ -79,9 +77,9 @@ public:
 
 private:
     std::chrono::milliseconds untilDeadline() const {
-        return std::max(std::chrono::milliseconds(0),
-                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              Clock::now()));
+        return std::max(
+            std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     }
 
     void address(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {

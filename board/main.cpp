@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.command == "version") {
-        std::cout << BoardCommands::gameVersion() << "\n";
+        std::cout << "mossfalcon-board " << BoardCommands::version() << " (plays runs as "
+                  << BoardCommands::gameVersion() << ")\n";
         return 0;
     }
     try {

@@ -4,61 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "board/utf8.h"
+
 namespace player_name {
 namespace {
 
-struct CodePoint {
-    char32_t value;
-    std::size_t offset;  // of its first byte in the raw text
-    std::size_t length;  // in bytes
-};
-
-// Strict UTF-8 (the Unicode standard's well-formed sequences): no overlong
-// forms, no surrogates, nothing above U+10FFFF, no stray or missing
-// continuation bytes.
-std::optional<std::vector<CodePoint>> decode(std::string_view text) {
-    std::vector<CodePoint> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length;
-        char32_t value;
-        // The second byte's range depends on the lead: that is what rules
-        // out overlongs, surrogates and values past U+10FFFF.
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead < 0x80) {
-            out.push_back({lead, i, 1});
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            value = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            value = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            value = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return std::nullopt;
-        }
-        if (text.size() - i < length) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + k]);
-            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) {
-                return std::nullopt;
-            }
-            value = (value << 6) | (byte & 0x3F);
-        }
-        out.push_back({value, i, length});
-        i += length;
-    }
-    return out;
-}
+using utf8::CodePoint;
 
 // Unicode's White_Space property.
 bool isWhiteSpace(char32_t c) {
@@ -119,7 +70,7 @@ std::string codePointName(char32_t c) {
 }  // namespace
 
 Checked check(std::string_view raw) {
-    const auto decoded = decode(raw);
+    const auto decoded = utf8::decode(raw);
     if (!decoded) return {{}, "the name is not valid UTF-8"};
     const std::vector<CodePoint>& all = *decoded;
 

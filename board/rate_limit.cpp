@@ -11,8 +11,7 @@ int RateLimit::secondsToWait(const std::string& address, Clock::time_point now) 
     // addresses cannot grow the table without end.
     if (now - lastSweep > std::chrono::minutes(1)) {
         std::erase_if(buckets, [&](const auto& entry) {
-            const double seconds =
-                std::chrono::duration<double>(now - entry.second.filled).count();
+            const double seconds = std::chrono::duration<double>(now - entry.second.filled).count();
             return entry.second.tokens + seconds * perSecond >= perMinute;
         });
         lastSweep = now;

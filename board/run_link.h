@@ -14,8 +14,8 @@ namespace run_link {
 inline constexpr std::size_t kBoardMaxBytes = 256 * 1024;
 
 struct Decoded {
-    std::string run;    // the run file's bytes; only meaningful when ok()
-    std::string error;  // what is wrong with the link
+    std::string run;        // the run file's bytes; only meaningful when ok()
+    std::string error;      // what is wrong with the link
     bool tooLarge = false;  // the run would pass maxBytes: too large, not malformed
     bool ok() const { return error.empty(); }
 };

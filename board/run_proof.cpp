@@ -87,8 +87,8 @@ std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,
         if (!fastest || outcome.ms() < fastest->ms()) fastest = outcome;
     }
     if (!fastest) {
-        return RunRefusal{422, "the run holds no GAME CLEAR: it shows " +
-                                   outcomesText(report.outcomes)};
+        return RunRefusal{422,
+                          "the run holds no GAME CLEAR: it shows " + outcomesText(report.outcomes)};
     }
     ProvenRun proven;
     proven.identity = identity(script, seed, fastest->frame);

@@ -20,8 +20,8 @@ struct StoreError : std::runtime_error {
 
 // A run the game has proven, ready to be kept.
 struct ProvenRun {
-    std::string identity;     // the seed and the inputs up to its clear, hashed
-    std::string run;          // the run file, exactly as sent
+    std::string identity;  // the seed and the inputs up to its clear, hashed
+    std::string run;       // the run file, exactly as sent
     uint32_t seed = 0;
     std::string time;         // "00:53:516"
     int ms = 0;               // 53516

@@ -43,8 +43,8 @@ bool sendMessage(int socket, const std::string& message) {
 bool readAll(int socket, char* data, size_t size, std::optional<Clock::time_point> deadline) {
     while (size > 0) {
         if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                *deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
             if (left.count() <= 0) return false;
             pollfd wait{socket, POLLIN, 0};
             const int ready = poll(&wait, 1, static_cast<int>(left.count()));
@@ -73,8 +73,10 @@ std::optional<std::string> receiveMessage(int socket, std::optional<Clock::time_
 std::string encode(const ProofResult& result) {
     nlohmann::json json;
     if (const auto* proven = std::get_if<ProvenRun>(&result)) {
-        json = {{"identity", proven->identity}, {"seed", proven->seed},
-                {"time", proven->time},         {"ms", proven->ms},
+        json = {{"identity", proven->identity},
+                {"seed", proven->seed},
+                {"time", proven->time},
+                {"ms", proven->ms},
                 {"frames", proven->frames}};
     } else {
         const auto& refusal = std::get<RunRefusal>(result);
@@ -110,14 +112,15 @@ ProofResult decode(const std::string& message, const std::string& runFile,
         try {
             result = RunProof::of(*runFile, gameVersion);
         } catch (const std::exception& error) {
-            result = RunRefusal{500, std::string("the board failed to play the run: ") +
-                                         error.what()};
+            result =
+                RunRefusal{500, std::string("the board failed to play the run: ") + error.what()};
         }
         if (!sendMessage(socket, encode(result))) _exit(0);
     }
 }
 
-const RunRefusal WORKER_LOST{500, "the board's verifier stopped on this run; it has been restarted"};
+const RunRefusal WORKER_LOST{500,
+                             "the board's verifier stopped on this run; it has been restarted"};
 
 }  // namespace
 

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <random>
 #include <nlohmann/json.hpp>
-#include <signal.h>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/board/board_client.h"
 #include "tests/board/board_process.h"
 #include "tests/board/raw_connection.h"
 #include "tests/board/run_variants.h"
@@ -22,45 +23,6 @@
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* CLEAR = "replays/clear-seed-7.txt";
-constexpr const char* CHECKED_CLEAR = "tests/board/clear-checked.txt";
-constexpr const char* GAME_OVER = "replays/game-over-and-again.txt";
-constexpr const char* CLEAR_TIME = "00:53:516";
-constexpr int CLEAR_MS = 53516;
-constexpr int CLEAR_FRAME = 3271;
-constexpr int IDLE_KEY = 97;  // 'a': the game reads no such key
-
-json submission(const std::string& name, const std::string& run) {
-    return json{{"name", name}, {"run", run}};
-}
-
-struct Answer {
-    int status = 0;
-    json body;
-    std::string text;
-    std::string retryAfter;
-};
-
-Answer post(const BoardProcess& board, const std::string& body) {
-    httplib::Client client = board.client();
-    const auto result = client.Post("/api/runs", body, "application/json");
-    if (!result) return Answer{0, {}, "no answer: " + httplib::to_string(result.error()), ""};
-    return Answer{result->status, json::parse(result->body, nullptr, false), result->body,
-                  result->get_header_value("Retry-After")};
-}
-
-Answer post(const BoardProcess& board, const json& body) { return post(board, body.dump()); }
-
-json get(const BoardProcess& board, const std::string& path) {
-    httplib::Client client = board.client();
-    const auto result = client.Get(path);
-    if (!result) return json{{"status", 0}};
-    json body = json::parse(result->body, nullptr, false);
-    if (body.is_discarded()) body = json{{"text", result->body}};
-    body["status"] = result->status;
-    return body;
-}
 
 class BoardApiTest : public ::testing::TestWithParam<DatabaseKind> {
 protected:
@@ -224,7 +186,8 @@ TEST_P(BoardApiTest, HostileNamesAreKeptAsTextOrRefused) {
     uint32_t frame = 100;
     size_t kept = 0;
     for (const Name& name : names) {
-        const Answer answer = post(board, submission(name.sent, withIdleKey(clear, frame++, IDLE_KEY)));
+        const Answer answer =
+            post(board, submission(name.sent, withIdleKey(clear, frame++, IDLE_KEY)));
         if (name.kept.empty()) {
             EXPECT_EQ(answer.status, 400) << json(name.sent).dump() << ": " << answer.text;
             continue;
@@ -262,8 +225,8 @@ TEST_P(BoardApiTest, EveryKeptRunSurvivesTheBoardKilledAtRandomMoments) {
         std::vector<int64_t> answered;
         std::thread client([&] {
             while (!stop) {
-                const Answer answer = post(
-                    board, submission("p" + std::to_string(frame), withIdleKey(clear, frame, IDLE_KEY)));
+                const Answer answer = post(board, submission("p" + std::to_string(frame),
+                                                             withIdleKey(clear, frame, IDLE_KEY)));
                 ++frame;
                 if (answer.status == 201) answered.push_back(answer.body["id"].get<int64_t>());
                 if (answer.status == 0) break;  // killed
@@ -298,9 +261,11 @@ TEST_P(BoardApiTest, EveryKeptRunSurvivesTheBoardKilledAtRandomMoments) {
 TEST_P(BoardApiTest, SigtermFinishesTheRequestInFlight) {
     BoardProcess& board = start();
     const std::string body = submission("Ada", readFile(repositoryFile(CLEAR))).dump();
-    const std::string request = "POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                "Content-Type: application/json\r\nConnection: close\r\n"
-                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request =
+        "POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/json\r\nConnection: close\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     RawConnection connection(board.port);
     const size_t half = request.size() / 2;
     ASSERT_TRUE(connection.send(request.substr(0, half)));

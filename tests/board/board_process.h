@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +31,17 @@ private:
     int wait();
     std::string errorFile;
 };
+
+// A command of the board program run to its end: its exit status and its
+// standard output and error together.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+CommandResult runBoardCommand(const std::vector<std::string>& arguments);
+
+// The processes this one started (the board's workers, for a board's pid).
+std::vector<pid_t> childrenOf(pid_t pid);
 
 // The board program under test, and the repository's files.
 std::string boardBinary();

@@ -28,7 +28,7 @@ std::string postgresQuery(const std::string& url, const std::string& sql) {
         throw std::runtime_error(PQerrorMessage(connection.get()));
     }
     std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection.get(), sql.c_str()),
-                                                          PQclear);
+                                                         PQclear);
     const auto status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         throw std::runtime_error(sql + ": " + PQerrorMessage(connection.get()));

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The board under load, on SQLite and on PostgreSQL: builds the board and
+# bench/board_load.cpp in BUILD_DIR (default build, the default preset's),
+# starts a PostgreSQL server in a temporary folder on a free loopback port
+# (tests/board/postgres_server.sh, as the tests do), runs board_load on each
+# database for SECONDS a phase (default 8), and puts the figures in
+# bench/RESULTS.md as "## The board". Loopback only; every phase stops by
+# itself at its time or its count.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$(realpath -m "${1:-build}")
+seconds=${SECONDS_PER_PHASE:-8}
+
+source scripts/packages.sh
+bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+[ -f "$build/CMakeCache.txt" ] || cmake --preset default >/dev/null
+cmake --build "$build" -j"$(nproc)" --target board_load mossfalcon-board
+
+work=$(mktemp -d)
+postgres="$work/postgres"
+trap 'bash tests/board/postgres_server.sh stop "$postgres" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+bash tests/board/postgres_server.sh start "$postgres"
+server=$(cat "$postgres/url")
+database="${server%/*}/board_load"
+psql "$server" -q -c "CREATE DATABASE board_load"
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+"$build/bench/board_load" "$work/board.sqlite" "$seconds" >"$work/sqlite.md"
+"$build/bench/board_load" "$database" "$seconds" >"$work/postgres.md"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
+section="$work/section.md"
+{
+    echo "## The board"
+    echo
+    echo "- machine: $cpu, $(nproc) cores, $(uname -sr); SQLite $(dpkg-query -W -f='${Version}' libsqlite3-0), PostgreSQL $(dpkg-query -W -f='${Version}' postgresql-15) (fsync on, synchronous_commit on)"
+    echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo "- command: bash bench/board_load.sh (SECONDS_PER_PHASE=$seconds)"
+    echo "- load average (1, 5, 15 min) before and after: $load_before; $load_after"
+    echo "- board: mossfalcon-board serve --rate 0 --queue 256, its default workers (one a core: $(nproc)); clients: bench/board_load.cpp, 8 threads on keep-alive-less connections, each run distinct (the committed clear with one key the game never reads pressed at another frame), each proven in-process before the timed phases"
+    echo
+    for kind in sqlite postgres; do
+        [ "$kind" = sqlite ] && echo "### SQLite" || echo "### PostgreSQL"
+        echo
+        echo "| figure | per second | p50 (ms) | p99 (ms) | done | failed |"
+        echo "|---|---|---|---|---|---|"
+        cat "$work/$kind.md"
+        echo
+    done
+    echo "Goals: submissions at least half the bare core's verifications a second; board reads at least 2,000 a second; p99 under 100 ms for submissions paced at half the peak. The bare figure is one thread; the board plays runs in one worker process a core, beside its HTTP threads and the database, on the same cores as the clients."
+} >"$section"
+cat "$section"
+awk '/^## The board$/ { skip = 1; next } /^## / { skip = 0 } !skip' bench/RESULTS.md |
+    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/results.md"
+{
+    cat "$work/results.md"
+    echo
+    cat "$section"
+} >bench/RESULTS.md
+echo "wrote the section to bench/RESULTS.md"

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "tests/board/board_client.h"
+#include "tests/board/test_database.h"
+
+// The board's commands besides serve (reverify and moderation), on the
+// same databases a serving board uses, and boards sharing one database.
+
+namespace {
+
+using nlohmann::json;
+
+// TEXT as an SQL string literal.
+std::string quoted(const std::string& text) {
+    std::string literal = "'";
+    for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return literal + "'";
+}
+
+class BoardCommandsTest : public ::testing::TestWithParam<DatabaseKind> {
+protected:
+    void SetUp() override { database = freshDatabase(GetParam()); }
+    std::unique_ptr<BoardProcess> serve() {
+        return std::make_unique<BoardProcess>(std::vector<std::string>{"--database", database});
+    }
+    CommandResult command(std::vector<std::string> words) {
+        words.insert(words.end(), {"--database", database});
+        return runBoardCommand(words);
+    }
+    int64_t keep(BoardProcess& board, const std::string& name, uint32_t frame) {
+        const Answer answer = post(board, submission(name, distinctClear(frame)));
+        EXPECT_EQ(answer.status, 201) << answer.text;
+        return answer.body.value("id", int64_t{0});
+    }
+    std::string database;
+};
+
+// A run the game no longer takes to its time leaves the board (and is
+// kept); once the game does again, or a moderator's work is undone, the
+// board shows what the game proves.
+TEST_P(BoardCommandsTest, ReverifyTakesOffWhatTheGameNoLongerProves) {
+    int64_t ada = 0;
+    {
+        auto board = serve();
+        ada = keep(*board, "Ada", 100);
+        keep(*board, "Grace", 101);
+    }
+    // As if the rules had changed under Ada's run: her file is now a game over.
+    const std::string gameOver = readFile(repositoryFile(GAME_OVER));
+    runSql(database,
+           "UPDATE runs SET run = " + quoted(gameOver) + " WHERE id = " + std::to_string(ada));
+
+    const CommandResult reverified = command({"reverify"});
+    EXPECT_EQ(reverified.status, 0) << reverified.output;
+    EXPECT_NE(reverified.output.find("1 kept, 1 taken off"), std::string::npos)
+        << reverified.output;
+    const CommandResult listed = command({"list", "ada"});
+    EXPECT_NE(listed.output.find("off: no longer reaches its time: the run holds no GAME CLEAR"),
+              std::string::npos)
+        << listed.output;
+    {
+        auto board = serve();
+        EXPECT_EQ(get(*board, "/api/board")["total"], 1);
+        EXPECT_EQ(get(*board, "/api/runs/" + std::to_string(ada))["text"], gameOver)
+            << "taken off, never deleted";
+    }
+
+    // A new version of the game at start: every run is played again, and
+    // Ada's, its file mended, comes back.
+    runSql(database, "UPDATE runs SET run = " + quoted(distinctClear(100)) +
+                         " WHERE id = " + std::to_string(ada));
+    runSql(database, "UPDATE settings SET value = 'mossfalcon 0.0.1' WHERE key = 'game_version'");
+    auto board = serve();
+    EXPECT_EQ(get(*board, "/api/board")["total"], 2);
+    board->terminate();
+    EXPECT_NE(board->errors().find("1 put back"), std::string::npos) << board->errors();
+}
+
+TEST_P(BoardCommandsTest, ModeratorsListRemoveAndRename) {
+    int64_t ada = 0;
+    {
+        auto board = serve();
+        ada = keep(*board, "Ada", 100);
+        keep(*board, "Grace", 101);
+    }
+    const CommandResult listed = command({"list"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find(std::to_string(ada) + "\tAda\t" + CLEAR_TIME), std::string::npos)
+        << listed.output;
+
+    EXPECT_EQ(command({"remove", std::to_string(ada)}).status, 0);
+    EXPECT_EQ(command({"remove", "999999"}).status, 1);
+    EXPECT_NE(command({"list", "Ada"}).output.find("off: removed"), std::string::npos);
+    // A removed run stays off through a reverify.
+    EXPECT_EQ(command({"reverify"}).status, 0);
+
+    EXPECT_EQ(command({"rename", "grace", "Grace Hopper"}).status, 0);
+    const CommandResult taken = command({"rename", "Ada", "grace hopper"});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_NE(taken.output.find("taken"), std::string::npos) << taken.output;
+    EXPECT_EQ(command({"rename", "Ada", "bell\a"}).status, 1);
+
+    auto board = serve();
+    const json standing = get(*board, "/api/board");
+    ASSERT_EQ(standing["total"], 1);
+    EXPECT_EQ(standing["entries"][0]["name"], "Grace Hopper");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BoardCommandsTest,
+                         ::testing::Values(DatabaseKind::Sqlite, DatabaseKind::Postgres),
+                         [](const auto& info) { return databaseKindName(info.param); });
+
+// Two boards, as behind a load balancer, on one PostgreSQL database: what
+// either keeps, both show, and one run sent to both at once is kept once.
+TEST(BoardsSharingADatabase, ShowOneBoard) {
+    const std::string database = freshDatabase(DatabaseKind::Postgres);
+    BoardProcess first({"--database", database});
+    BoardProcess second({"--database", database});
+    for (uint32_t i = 0; i < 10; ++i) {
+        BoardProcess& board = i % 2 ? second : first;
+        const Answer answer =
+            post(board, submission("p" + std::to_string(i), distinctClear(100 + i)));
+        EXPECT_EQ(answer.status, 201) << answer.text;
+    }
+    std::future<Answer> one = std::async(
+        std::launch::async, [&] { return post(first, submission("Ada", distinctClear(200))); });
+    const Answer other = post(second, submission("Grace", distinctClear(200)));
+    const Answer answer = one.get();
+    EXPECT_EQ(std::min(answer.status, other.status), 200);
+    EXPECT_EQ(std::max(answer.status, other.status), 201);
+    EXPECT_EQ(answer.body["id"], other.body["id"]);
+
+    const json fromFirst = get(first, "/api/board");
+    EXPECT_EQ(fromFirst["total"], 11);
+    EXPECT_EQ(fromFirst["entries"], get(second, "/api/board")["entries"]);
+}
+
+TEST(BoardCommandLine, SaysHowToUseItAndRefusesWhatItDoesNotKnow) {
+    const CommandResult help = runBoardCommand({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("usage: mossfalcon-board serve"), std::string::npos);
+    const CommandResult version = runBoardCommand({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("mossfalcon-board ", 0), 0u) << version.output;
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{},
+                                                  {"serve", "now"},
+                                                  {"remove"},
+                                                  {"serve", "--listen", "8080"},
+                                                  {"serve", "--rate", "-1"},
+                                                  {"dance"}}) {
+        EXPECT_EQ(runBoardCommand(wrong).status, 2) << (wrong.empty() ? "" : wrong[0]);
+    }
+}
+
+}  // namespace
