@@ -20,7 +20,7 @@ cmake --build "$build" -j"$(nproc)" --target board_load mossfalcon-board
 work=$(mktemp -d)
 postgres="$work/postgres"
 trap 'bash tests/board/postgres_server.sh stop "$postgres" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-bash tests/board/postgres_server.sh start "$postgres"
+POSTGRES_FSYNC=on bash tests/board/postgres_server.sh start "$postgres"
 server=$(cat "$postgres/url")
 database="${server%/*}/board_load"
 psql "$server" -q -c "CREATE DATABASE board_load"

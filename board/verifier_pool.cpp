@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 
@@ -20,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Messages between the server and a worker: a 4-byte length, then JSON.
+// Messages between the server and a worker: a 4-byte length, then the message.
 bool writeAll(int socket, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
@@ -70,36 +69,70 @@ std::optional<std::string> receiveMessage(int socket, std::optional<Clock::time_
     return message;
 }
 
-std::string encode(const ProofResult& result) {
-    nlohmann::json json;
-    if (const auto* proven = std::get_if<ProvenRun>(&result)) {
-        json = {{"identity", proven->identity},
-                {"seed", proven->seed},
-                {"time", proven->time},
-                {"ms", proven->ms},
-                {"frames", proven->frames}};
-    } else {
-        const auto& refusal = std::get<RunRefusal>(result);
-        json = {{"status", refusal.status}, {"error", refusal.error}};
-    }
-    return json.dump();
+// A judgement on the wire: its fields one after another, each a 4-byte
+// length and its bytes; a refusal begins "refused", a proven run "proven".
+void put(std::string& message, const std::string& field) {
+    const uint32_t size = static_cast<uint32_t>(field.size());
+    message.append(reinterpret_cast<const char*>(&size), sizeof size);
+    message += field;
 }
 
-ProofResult decode(const std::string& message, const std::string& runFile,
-                   const std::string& gameVersion) {
-    const nlohmann::json json = nlohmann::json::parse(message);
-    if (json.contains("error")) {
-        return RunRefusal{json.at("status").get<int>(), json.at("error").get<std::string>()};
+std::optional<std::string> take(const std::string& message, size_t& at) {
+    uint32_t size = 0;
+    if (message.size() - at < sizeof size) return std::nullopt;
+    std::memcpy(&size, message.data() + at, sizeof size);
+    at += sizeof size;
+    if (message.size() - at < size) return std::nullopt;
+    std::string field = message.substr(at, size);
+    at += size;
+    return field;
+}
+
+std::string encode(const ProofResult& result) {
+    std::string message;
+    if (const auto* proven = std::get_if<ProvenRun>(&result)) {
+        for (const std::string& field :
+             {std::string("proven"), proven->identity, std::to_string(proven->seed), proven->time,
+              std::to_string(proven->ms), std::to_string(proven->frames)}) {
+            put(message, field);
+        }
+    } else {
+        const auto& refusal = std::get<RunRefusal>(result);
+        for (const std::string& field :
+             {std::string("refused"), std::to_string(refusal.status), refusal.error}) {
+            put(message, field);
+        }
     }
-    ProvenRun proven;
-    proven.identity = json.at("identity").get<std::string>();
-    proven.run = runFile;
-    proven.seed = json.at("seed").get<uint32_t>();
-    proven.time = json.at("time").get<std::string>();
-    proven.ms = json.at("ms").get<int>();
-    proven.frames = json.at("frames").get<uint32_t>();
-    proven.gameVersion = gameVersion;
-    return proven;
+    return message;
+}
+
+// Nothing for a message that is not a judgement: a worker gone wrong.
+std::optional<ProofResult> decode(const std::string& message, const std::string& runFile,
+                                  const std::string& gameVersion) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    while (at < message.size()) {
+        std::optional<std::string> field = take(message, at);
+        if (!field) return std::nullopt;
+        fields.push_back(std::move(*field));
+    }
+    try {
+        if (fields.size() == 3 && fields[0] == "refused") {
+            return RunRefusal{std::stoi(fields[1]), fields[2]};
+        }
+        if (fields.size() != 6 || fields[0] != "proven") return std::nullopt;
+        ProvenRun proven;
+        proven.identity = fields[1];
+        proven.run = runFile;
+        proven.seed = static_cast<uint32_t>(std::stoul(fields[2]));
+        proven.time = fields[3];
+        proven.ms = std::stoi(fields[4]);
+        proven.frames = static_cast<uint32_t>(std::stoul(fields[5]));
+        proven.gameVersion = gameVersion;
+        return proven;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // The worker's whole life: one run in, its judgement out, until the server
@@ -186,11 +219,7 @@ std::optional<ProofResult> VerifierPool::ask(Worker& worker, const std::string& 
     const auto deadline = Clock::now() + std::chrono::milliseconds(RUN_TIMEOUT_MS);
     const std::optional<std::string> answer = receiveMessage(worker.socket, deadline);
     if (!answer) return std::nullopt;
-    try {
-        return decode(*answer, runFile, gameVersion);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return decode(*answer, runFile, gameVersion);
 }
 
 void VerifierPool::serve(size_t index) {

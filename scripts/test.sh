@@ -207,7 +207,8 @@ if [ "$checked" != 0 ]; then
     mkdir -p "$reports" "$logs"
     # One test more than the cores: an instrumented replay waits on its
     # window and its renderer's thread for about a sixth of its time.
-    setsid nice -n 19 bash -c "$(declare -f run_ctest)"'
+    # pipefail as here, or run_ctest would hand on tee's status, not ctest's.
+    setsid nice -n 19 bash -c "set -o pipefail; $(declare -f run_ctest)"'
         run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$0" \
             -LE timing -E "$1" "${@:2}"' "$((jobs + 1))" "$not_instrumented" "$@" \
         >build-sanitize/suite-run.log 2>&1 &

@@ -8,13 +8,15 @@ set -u
 platform='lib(SDL|GL|GLU|GLX|EGL|OpenGL|X11|Xext|xcb|asound|pulse)[-_.0-9a-zA-Z]*\.so'
 
 # The libraries a program needs, its own and theirs, one name a line;
-# nothing for a program linked statically.
+# nothing for a program linked statically. What the environment preloads
+# (the sanitizer run preloads Mesa's drivers into every process) is not the
+# program's, so ldd reads without it.
 needed() {
     if ! readelf -d "$1" | grep -q '(NEEDED)'; then
         readelf -h "$1" >/dev/null || exit 1
         return 0
     fi
-    ldd "$1" | awk '$2 == "=>" || /ld-linux/ { print $1 }'
+    env -u LD_PRELOAD ldd "$1" | awk '$2 == "=>" || /ld-linux/ { print $1 }'
 }
 
 windowed=$1

@@ -222,23 +222,32 @@ TEST_P(BoardApiTest, EveryKeptRunSurvivesTheBoardKilledAtRandomMoments) {
     for (int kill = 0; kill < 20; ++kill) {
         BoardProcess& board = start();
         std::atomic<bool> stop{false};
+        std::atomic<int> answeredCount{0};
         std::vector<int64_t> answered;
         std::thread client([&] {
             while (!stop) {
-                const Answer answer = post(board, submission("p" + std::to_string(frame),
-                                                             withIdleKey(clear, frame, IDLE_KEY)));
+                const Answer answer = post(
+                    board, submission("p" + std::to_string(frame), withIdleKey(clear, frame, IDLE_KEY)));
                 ++frame;
-                if (answer.status == 201) answered.push_back(answer.body["id"].get<int64_t>());
+                if (answer.status == 201) {
+                    answered.push_back(answer.body["id"].get<int64_t>());
+                    ++answeredCount;
+                }
                 if (answer.status == 0) break;  // killed
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 300));
+        // The kill comes at a random moment after the first run this board
+        // kept, however slowly it runs (under the sanitizers, say).
+        for (int wait = 0; wait < 3000 && answeredCount == 0; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
         board.kill();
         stop = true;
         client.join();
         kept.insert(kept.end(), answered.begin(), answered.end());
     }
-    ASSERT_GT(kept.size(), 20u) << "the client got runs kept between the kills";
+    ASSERT_GE(kept.size(), 20u) << "the client got runs kept between the kills";
 
     BoardProcess& board = start();
     const json standing = get(board, "/api/board?limit=100");

@@ -44,7 +44,11 @@ start)
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
     [[ $(id -u) == 0 ]] && chown "$owner" "$dir"
-    # No sync at initdb: the cluster is thrown away. The server keeps fsync on.
+    # No sync at initdb: the cluster is thrown away. The tests kill boards,
+    # never this server, and what it has committed stays committed while it
+    # runs; fsync guards only against the machine failing, and costs the
+    # tests dearly (each test's CREATE DATABASE writes a copied template out).
+    # So it is off unless POSTGRES_FSYNC=on, as the load benchmark asks.
     if ! as_owner "$bin/initdb" -D "$dir/data" --no-sync --auth=trust --username="$owner" \
         --encoding=UTF8 --locale=C >"$dir/initdb.log" 2>&1; then
         cat "$dir/initdb.log" >&2
@@ -54,6 +58,7 @@ start)
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$dir'
 max_connections = 200
+fsync = ${POSTGRES_FSYNC:-off}
 CONF
     # Another program may take the port between our look and the server's
     # bind: then try another, a few times.
