@@ -260,11 +260,11 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
                                                    {10, 3, 4, {"erin", "alice"}},
                                                    {10, 5, 0, {}},
                                                    {0, 0, 0, {}}}) {
-        BoardPage part = store_->board(c.limit, c.offset);
-        EXPECT_EQ(part.total, 5);
+        BoardPage slice = store_->board(c.limit, c.offset);
+        EXPECT_EQ(slice.total, 5);
         EXPECT_EQ(boardNames(c.limit, c.offset), c.names) << c.limit << "/" << c.offset;
-        if (!part.entries.empty()) {
-            EXPECT_EQ(part.entries[0].rank, c.firstRank);
+        if (!slice.entries.empty()) {
+            EXPECT_EQ(slice.entries[0].rank, c.firstRank);
         }
     }
 }
