@@ -163,7 +163,7 @@ TEST_P(StoreTest, ClaimsANameThenWantsItsKey) {
     // the name is compared without ASCII case, so "alice" is Alice's.
     for (std::string wrong : {"", "key-", "key-a ", "key-A", "key-b", "key-ab"}) {
         SubmitResult refused =
-            store_->submit("alice", wrong, "new-key", provenRun("r2", 4000), 2000);
+            store_->submit("alice", wrong, "new-key", provenRun("r2" + wrong, 4000), 2000);
         EXPECT_EQ(refused.status, SubmitStatus::WrongKey) << "key " << wrong;
         EXPECT_FALSE(refused.claimed);
     }
@@ -260,11 +260,11 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
                                                    {10, 3, 4, {"erin", "alice"}},
                                                    {10, 5, 0, {}},
                                                    {0, 0, 0, {}}}) {
-        BoardPage part = store_->board(c.limit, c.offset);
-        EXPECT_EQ(part.total, 5);
+        BoardPage slice = store_->board(c.limit, c.offset);
+        EXPECT_EQ(slice.total, 5);
         EXPECT_EQ(boardNames(c.limit, c.offset), c.names) << c.limit << "/" << c.offset;
-        if (!part.entries.empty()) {
-            EXPECT_EQ(part.entries[0].rank, c.firstRank);
+        if (!slice.entries.empty()) {
+            EXPECT_EQ(slice.entries[0].rank, c.firstRank);
         }
     }
 }
@@ -449,9 +449,13 @@ TEST_P(StoreTest, ThreadsSubmittingAtOnceAllLand) {
             const std::string name = "player" + std::to_string(t);
             for (int i = 0; i < kRuns; ++i) {
                 const std::string identity = name + "-" + std::to_string(i);
-                SubmitResult r =
-                    claim(name, "k" + name, provenRun(identity, 1000 + t * 100 + i), i);
-                if (r.status == SubmitStatus::Created && r.claimed == (i == 0)) ++created;
+                try {
+                    SubmitResult r =
+                        claim(name, "k" + name, provenRun(identity, 1000 + t * 100 + i), i);
+                    if (r.status == SubmitStatus::Created && r.claimed == (i == 0)) ++created;
+                } catch (const StoreError& error) {
+                    ADD_FAILURE() << error.what();
+                }
             }
         });
     }
@@ -473,8 +477,12 @@ TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
         auto race = [&](int side, Store& store) {
             start.arrive_and_wait();
             const std::string key = "key" + std::to_string(side);
-            results[side] = store.submit(side ? name : "RACER" + std::to_string(round), key, key,
-                                         provenRun(name + "/" + key, 1000 + side), 10);
+            try {
+                results[side] = store.submit(side ? name : "RACER" + std::to_string(round), key,
+                                             key, provenRun(name + "/" + key, 1000 + side), 10);
+            } catch (const StoreError& error) {
+                ADD_FAILURE() << error.what();
+            }
         };
         std::thread a(race, 0, std::ref(*store_));
         std::thread b(race, 1, std::ref(*other));
@@ -500,8 +508,12 @@ TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
         auto race = [&](int side, Store& store) {
             start.arrive_and_wait();
             const std::string name = "dup" + std::to_string(round) + "-" + std::to_string(side);
-            results[side] =
-                store.submit(name, "k", "k", provenRun("dup" + std::to_string(round), 500), 30);
+            try {
+                results[side] =
+                    store.submit(name, "k", "k", provenRun("dup" + std::to_string(round), 500), 30);
+            } catch (const StoreError& error) {
+                ADD_FAILURE() << error.what();
+            }
         };
         std::thread a(race, 0, std::ref(*store_));
         std::thread b(race, 1, std::ref(*other));
