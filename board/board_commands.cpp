@@ -10,8 +10,6 @@
 #include "board/player_name.h"
 #include "board/store.h"
 
-namespace BoardCommands {
-
 namespace {
 
 // Why a run is off the board when a reverify took it off: such runs may
@@ -27,11 +25,11 @@ std::string describe(const StoredRun& run) {
 
 }  // namespace
 
-std::string version() { return MOSSFALCON_VERSION; }
-std::string gameVersion() { return "mossfalcon " MOSSFALCON_VERSION; }
+std::string BoardCommands::version() { return MOSSFALCON_VERSION; }
+std::string BoardCommands::gameVersion() { return "mossfalcon " MOSSFALCON_VERSION; }
 
-ReverifyCount reverify(Store& store, const std::function<ProofResult(const std::string&)>& prove,
-                       std::ostream& log) {
+BoardCommands::ReverifyCount BoardCommands::reverify(
+    Store& store, const std::function<ProofResult(const std::string&)>& prove, std::ostream& log) {
     ReverifyCount count;
     const std::string version = gameVersion();
     for (const auto& [run, file] : store.allRuns(std::nullopt, true)) {
@@ -62,7 +60,7 @@ ReverifyCount reverify(Store& store, const std::function<ProofResult(const std::
     return count;
 }
 
-int serve(const BoardOptions& options) {
+int BoardCommands::serve(const BoardOptions& options) {
     std::unique_ptr<Store> store = openStore(options.database);
     // SIGTERM and SIGINT are taken by one thread that stops the server; every
     // other thread, made after this, has them blocked.
@@ -97,7 +95,7 @@ int serve(const BoardOptions& options) {
     return 0;
 }
 
-int moderate(const BoardOptions& options) {
+int BoardCommands::moderate(const BoardOptions& options) {
     std::unique_ptr<Store> store = openStore(options.database);
     const std::string& command = options.command;
     if (command == "reverify") {
@@ -130,7 +128,7 @@ int moderate(const BoardOptions& options) {
         return 0;
     }
     // rename
-    const player_name::Checked newName = player_name::check(options.words[1]);
+    const PlayerName::Checked newName = PlayerName::check(options.words[1]);
     if (!newName.ok()) {
         std::cerr << "mossfalcon-board: " << newName.refusal << "\n";
         return 1;
@@ -148,5 +146,3 @@ int moderate(const BoardOptions& options) {
     }
     return 1;
 }
-
-}  // namespace BoardCommands

@@ -10,26 +10,26 @@
 class Store;
 
 // What each command of mossfalcon-board does; main() only chooses one.
-namespace BoardCommands {
+class BoardCommands {
+public:
+    // This program's version, and the version of the game whose rules it plays
+    // runs with (recorded with every run it keeps).
+    static std::string version();
+    static std::string gameVersion();
 
-// This program's version, and the version of the game whose rules it plays
-// runs with (recorded with every run it keeps).
-std::string version();
-std::string gameVersion();
+    struct ReverifyCount {
+        int kept = 0;      // still reach their time
+        int takenOff = 0;  // do not any more
+        int putBack = 0;   // taken off by an earlier reverify, and reach it again
+    };
 
-struct ReverifyCount {
-    int kept = 0;      // still reach their time
-    int takenOff = 0;  // do not any more
-    int putBack = 0;   // taken off by an earlier reverify, and reach it again
+    // Plays every kept run (but those a moderator removed) with `prove` and
+    // takes off the board those that no longer reach their kept time.
+    static ReverifyCount reverify(Store& store,
+                                  const std::function<ProofResult(const std::string&)>& prove,
+                                  std::ostream& log);
+
+    static int serve(const BoardOptions& options);
+    // reverify, list, remove and rename: on the database, without a server.
+    static int moderate(const BoardOptions& options);
 };
-
-// Plays every kept run (but those a moderator removed) with `prove` and
-// takes off the board those that no longer reach their kept time.
-ReverifyCount reverify(Store& store, const std::function<ProofResult(const std::string&)>& prove,
-                       std::ostream& log);
-
-int serve(const BoardOptions& options);
-// reverify, list, remove and rename: on the database, without a server.
-int moderate(const BoardOptions& options);
-
-}  // namespace BoardCommands

@@ -7,23 +7,22 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace board_key {
 namespace {
 
 std::string hex(const unsigned char* bytes, std::size_t count) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string out;
     out.reserve(count * 2);
     for (std::size_t i = 0; i < count; ++i) {
-        out.push_back(kDigits[bytes[i] >> 4]);
-        out.push_back(kDigits[bytes[i] & 0x0F]);
+        out.push_back(DIGITS[bytes[i] >> 4]);
+        out.push_back(DIGITS[bytes[i] & 0x0F]);
     }
     return out;
 }
 
 }  // namespace
 
-std::string newKey() {
+std::string BoardKey::make() {
     unsigned char bytes[16];
     std::size_t filled = 0;
     // Blocks until the kernel's pool is seeded, which only matters at boot.
@@ -38,7 +37,7 @@ std::string newKey() {
     return hex(bytes, sizeof bytes);
 }
 
-std::string keyHash(std::string_view key) {
+std::string BoardKey::hash(std::string_view key) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
@@ -46,5 +45,3 @@ std::string keyHash(std::string_view key) {
     }
     return hex(digest, length);
 }
-
-}  // namespace board_key

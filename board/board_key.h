@@ -5,13 +5,12 @@
 
 // The key that proves a claimed name is its owner's. The board keeps only
 // the key's hash; the player keeps the key.
-namespace board_key {
+class BoardKey {
+public:
+    // 128 bits from the operating system's generator, as 32 lowercase hex
+    // digits. Throws std::system_error if the generator fails.
+    static std::string make();
 
-// 128 bits from the operating system's generator, as 32 lowercase hex
-// digits. Throws std::system_error if the generator fails.
-std::string newKey();
-
-// SHA-256 of the key's bytes, as 64 lowercase hex digits.
-std::string keyHash(std::string_view key);
-
-}  // namespace board_key
+    // SHA-256 of the key's bytes, as 64 lowercase hex digits.
+    static std::string hash(std::string_view key);
+};

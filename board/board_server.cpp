@@ -175,7 +175,7 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, 400, "the request has no \"name\"");
         return;
     }
-    const player_name::Checked name = player_name::check(body["name"].get<std::string>());
+    const PlayerName::Checked name = PlayerName::check(body["name"].get<std::string>());
     if (!name.ok()) {
         refuse(response, 400, name.refusal);
         return;
@@ -188,8 +188,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
     if (body.contains("run")) {
         runFile = body["run"].get<std::string>();
     } else {
-        const run_link::Decoded link =
-            run_link::decode(body["link"].get<std::string>(), run_link::kBoardMaxBytes);
+        const RunLink::Decoded link =
+            RunLink::decode(body["link"].get<std::string>(), RunLink::BOARD_MAX_BYTES);
         if (!link.ok()) {
             refuse(response, link.tooLarge ? 413 : 400, link.error);
             return;
@@ -197,7 +197,7 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         runFile = link.run;
     }
 
-    if (!utf8::valid(runFile) || runFile.find('\0') != std::string::npos) {
+    if (!Utf8::valid(runFile) || runFile.find('\0') != std::string::npos) {
         refuse(response, 400, "the run file is not text: it must be UTF-8 without NUL bytes");
         return;
     }
@@ -213,10 +213,10 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         return;
     }
     const std::string key = body.contains("key") ? body["key"].get<std::string>() : "";
-    const std::string newKey = board_key::newKey();
+    const std::string newKey = BoardKey::make();
     const SubmitResult kept =
-        store.submit(name.name, key.empty() ? "" : board_key::keyHash(key),
-                     board_key::keyHash(newKey), std::get<ProvenRun>(result), nowMs());
+        store.submit(name.name, key.empty() ? "" : BoardKey::hash(key), BoardKey::hash(newKey),
+                     std::get<ProvenRun>(result), nowMs());
     if (kept.status == SubmitStatus::WrongKey) {
         refuse(response, 403,
                key.empty() ? "the name \"" + name.name + "\" is claimed: send its key"

@@ -56,13 +56,13 @@ std::string substitute(std::string sql, Dialect dialect) {
 }
 
 template <class F>
-void inTransaction(SqlConnection& c, F&& fn) {
-    c.begin(Transaction::Migrate);
+void inTransaction(SqlConnection& connection, F&& work) {
+    connection.begin(Transaction::Migrate);
     try {
-        fn();
-        c.commit();
+        work();
+        connection.commit();
     } catch (...) {
-        c.rollback();
+        connection.rollback();
         throw;
     }
 }
@@ -71,30 +71,34 @@ void inTransaction(SqlConnection& c, F&& fn) {
 
 std::vector<Migration> migrations(Dialect dialect) {
     std::vector<Migration> out;
-    for (const Migration& m : written()) out.push_back({m.number, substitute(m.sql, dialect)});
+    for (const Migration& migration : written()) {
+        out.push_back({migration.number, substitute(migration.sql, dialect)});
+    }
     return out;
 }
 
-void migrate(SqlConnection& c, Dialect dialect) {
+void migrate(SqlConnection& connection, Dialect dialect) {
     // Under the migration lock even this: two PostgreSQL sessions creating
     // the same table "IF NOT EXISTS" at once can still collide.
-    inTransaction(c, [&] {
-        c.script(
+    inTransaction(connection, [&] {
+        connection.script(
             "CREATE TABLE IF NOT EXISTS schema_migrations ("
             " number INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
     });
-    for (const Migration& m : migrations(dialect)) {
-        inTransaction(c, [&] {
-            if (!c.query("SELECT 1 FROM schema_migrations WHERE number = $1", {int64_t{m.number}})
+    for (const Migration& migration : migrations(dialect)) {
+        inTransaction(connection, [&] {
+            if (!connection
+                     .query("SELECT 1 FROM schema_migrations WHERE number = $1",
+                            {int64_t{migration.number}})
                      .empty()) {
                 return;
             }
-            c.script(m.sql);
+            connection.script(migration.sql);
             const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count();
-            c.query("INSERT INTO schema_migrations (number, applied) VALUES ($1, $2)",
-                    {int64_t{m.number}, now});
+            connection.query("INSERT INTO schema_migrations (number, applied) VALUES ($1, $2)",
+                             {int64_t{migration.number}, now});
         });
     }
 }

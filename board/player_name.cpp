@@ -6,10 +6,7 @@
 
 #include "board/utf8.h"
 
-namespace player_name {
 namespace {
-
-using utf8::CodePoint;
 
 // Unicode's White_Space property.
 bool isWhiteSpace(char32_t c) {
@@ -26,7 +23,7 @@ bool isFormat(char32_t c) {
     struct Range {
         char32_t first, last;
     };
-    static constexpr Range kFormat[] = {
+    static constexpr Range FORMAT[] = {
         {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
         {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
         {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
@@ -34,8 +31,8 @@ bool isFormat(char32_t c) {
         {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
         {0xE0020, 0xE007F},
     };
-    for (const Range& r : kFormat) {
-        if (c >= r.first && c <= r.last) return true;
+    for (const Range& range : FORMAT) {
+        if (c >= range.first && c <= range.last) return true;
     }
     return false;
 }
@@ -69,18 +66,18 @@ std::string codePointName(char32_t c) {
 
 }  // namespace
 
-Checked check(std::string_view raw) {
-    const auto decoded = utf8::decode(raw);
+PlayerName::Checked PlayerName::check(std::string_view raw) {
+    const auto decoded = Utf8::decode(raw);
     if (!decoded) return {{}, "the name is not valid UTF-8"};
-    const std::vector<CodePoint>& all = *decoded;
+    const std::vector<Utf8::CodePoint>& all = *decoded;
 
     std::size_t first = 0, end = all.size();
     while (first < end && isWhiteSpace(all[first].value)) ++first;
     while (end > first && isWhiteSpace(all[end - 1].value)) --end;
 
     if (first == end) return {{}, "the name is empty"};
-    if (end - first > kMaxCharacters) {
-        return {{}, "the name is longer than " + std::to_string(kMaxCharacters) + " characters"};
+    if (end - first > MAX_CHARACTERS) {
+        return {{}, "the name is longer than " + std::to_string(MAX_CHARACTERS) + " characters"};
     }
     for (std::size_t i = first; i < end; ++i) {
         if (const char* kind = unprintableKind(all[i].value)) {
@@ -94,12 +91,10 @@ Checked check(std::string_view raw) {
     return {std::string(raw.substr(from, to - from)), {}};
 }
 
-std::string folded(std::string_view name) {
+std::string PlayerName::folded(std::string_view name) {
     std::string out(name);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
-
-}  // namespace player_name

@@ -19,7 +19,7 @@ namespace {
 
 // Taken by every migration transaction: one process applies, the others wait
 // and then find the migration recorded. The value is the board's own.
-constexpr int64_t kMigrationLock = 0x6d6f7373626f6172;  // "mossboar"
+constexpr int64_t MIGRATION_LOCK = 0x6d6f7373626f6172;  // "mossboar"
 
 struct ResultDeleter {
     void operator()(PGresult* result) const { PQclear(result); }
@@ -28,53 +28,53 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 }  // namespace
 
-class PgConnection : public SqlConnection {
+class PostgresConnection : public SqlConnection {
 public:
-    explicit PgConnection(const std::string& url) {
+    explicit PostgresConnection(const std::string& url) {
         // The URL's own connect_timeout, if any, overrides ours; the client
         // encoding is ours, since every string we send is UTF-8.
         const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
         const char* values[] = {"10", url.c_str(), "UTF8", nullptr};
-        conn_ = PQconnectdbParams(keys, values, 1);
-        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            const std::string why = conn_ ? PQerrorMessage(conn_) : "out of memory";
-            PQfinish(conn_);
+        connection = PQconnectdbParams(keys, values, 1);
+        if (!connection || PQstatus(connection) != CONNECTION_OK) {
+            const std::string why = connection ? PQerrorMessage(connection) : "out of memory";
+            PQfinish(connection);
             throw StoreError(trimmed(why));
         }
         // The server's notices ("already exists, skipping") are no news to a log.
         PQsetNoticeProcessor(
-            conn_, [](void*, const char*) {}, nullptr);
+            connection, [](void*, const char*) {}, nullptr);
     }
-    ~PgConnection() override { PQfinish(conn_); }
+    ~PostgresConnection() override { PQfinish(connection); }
 
     std::vector<SqlRow> query(const std::string& sql,
-                              const std::vector<SqlParam>& params) override {
-        const std::string& name = prepared(sql, static_cast<int>(params.size()));
+                              const std::vector<SqlParameter>& parameters) override {
+        const std::string& name = prepared(sql, static_cast<int>(parameters.size()));
         std::vector<std::string> texts;
-        texts.reserve(params.size());
-        for (const SqlParam& param : params) {
-            if (auto* number = std::get_if<int64_t>(&param)) {
+        texts.reserve(parameters.size());
+        for (const SqlParameter& parameter : parameters) {
+            if (auto* number = std::get_if<int64_t>(&parameter)) {
                 texts.push_back(std::to_string(*number));
             } else {
-                texts.push_back(std::get<std::string>(param));
+                texts.push_back(std::get<std::string>(parameter));
             }
         }
         std::vector<const char*> values;
         for (const std::string& text : texts) values.push_back(text.c_str());
-        Result result(PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()),
+        Result result(PQexecPrepared(connection, name.c_str(), static_cast<int>(values.size()),
                                      values.data(), nullptr, nullptr, 0));
         check(result.get());
         std::vector<SqlRow> rows;
         const int count = PQntuples(result.get());
         const int columns = PQnfields(result.get());
-        for (int r = 0; r < count; ++r) {
+        for (int index = 0; index < count; ++index) {
             SqlRow row;
-            for (int col = 0; col < columns; ++col) {
-                if (PQgetisnull(result.get(), r, col)) {
+            for (int column = 0; column < columns; ++column) {
+                if (PQgetisnull(result.get(), index, column)) {
                     row.emplace_back(std::nullopt);
                 } else {
-                    row.emplace_back(std::string(PQgetvalue(result.get(), r, col),
-                                                 PQgetlength(result.get(), r, col)));
+                    row.emplace_back(std::string(PQgetvalue(result.get(), index, column),
+                                                 PQgetlength(result.get(), index, column)));
                 }
             }
             rows.push_back(std::move(row));
@@ -83,30 +83,32 @@ public:
     }
 
     void script(const std::string& sql) override {
-        check(Result(PQexec(conn_, sql.c_str())).get());
+        check(Result(PQexec(connection, sql.c_str())).get());
     }
 
     void begin(Transaction kind) override {
         const char* sql = kind == Transaction::Read
                               ? "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"
                               : "BEGIN";
-        if (PQstatus(conn_) != CONNECTION_OK) reconnect();
-        Result result(PQexec(conn_, sql));
-        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK && PQstatus(conn_) == CONNECTION_BAD) {
+        if (PQstatus(connection) != CONNECTION_OK) reconnect();
+        Result result(PQexec(connection, sql));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
+            PQstatus(connection) == CONNECTION_BAD) {
             // The server dropped us while idle (a restart, an idle timeout):
             // nothing of this call has run yet, so connect again and go on.
             reconnect();
-            result.reset(PQexec(conn_, sql));
+            result.reset(PQexec(connection, sql));
         }
         check(result.get());
         if (kind == Transaction::Migrate) {
-            query("SELECT pg_advisory_xact_lock($1)", {kMigrationLock});
+            query("SELECT pg_advisory_xact_lock($1)", {MIGRATION_LOCK});
         }
     }
     void commit() override { script("COMMIT"); }
     void rollback() noexcept override {
-        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-            PQclear(PQexec(conn_, "ROLLBACK"));
+        if (PQstatus(connection) == CONNECTION_OK &&
+            PQtransactionStatus(connection) != PQTRANS_IDLE) {
+            PQclear(PQexec(connection, "ROLLBACK"));
         }
     }
 
@@ -117,17 +119,18 @@ private:
     }
 
     const std::string& prepared(const std::string& sql, int parameters) {
-        if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
-        std::string name = "s" + std::to_string(statements_.size());
-        check(Result(PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr)).get());
-        return statements_.emplace(sql, std::move(name)).first->second;
+        if (auto found = statements.find(sql); found != statements.end()) return found->second;
+        std::string name = "s" + std::to_string(statements.size());
+        check(Result(PQprepare(connection, name.c_str(), sql.c_str(), parameters, nullptr)).get());
+        return statements.emplace(sql, std::move(name)).first->second;
     }
 
     void reconnect() {
-        statements_.clear();  // they lived in the old session
-        PQreset(conn_);
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            throw StoreError("cannot reach the database again: " + trimmed(PQerrorMessage(conn_)));
+        statements.clear();  // they lived in the old session
+        PQreset(connection);
+        if (PQstatus(connection) != CONNECTION_OK) {
+            throw StoreError("cannot reach the database again: " +
+                             trimmed(PQerrorMessage(connection)));
         }
     }
 
@@ -135,14 +138,14 @@ private:
         const ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         const std::string why =
-            trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+            trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(connection));
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         if (state && std::string(state) == "23505") throw UniqueViolation(why);
         throw StoreError(why.empty() ? "the database connection failed" : why);
     }
 
-    PGconn* conn_ = nullptr;
-    std::unordered_map<std::string, std::string> statements_;  // SQL to its name
+    PGconn* connection = nullptr;
+    std::unordered_map<std::string, std::string> statements;  // SQL to its name
 };
 
 std::string withoutPassword(const std::string& url) {
@@ -170,46 +173,46 @@ std::string withoutPassword(const std::string& url) {
 }
 
 PostgresStore::PostgresStore(const std::string& url, int maxConnections)
-    : url_(url), maxConnections_(maxConnections < 1 ? 1 : maxConnections) {
-    auto first = std::make_unique<PgConnection>(url_);
+    : url(url), maxConnections(maxConnections < 1 ? 1 : maxConnections) {
+    auto first = std::make_unique<PostgresConnection>(url);
     migrate(*first, Dialect::Postgres);
-    idle_.push_back(std::move(first));
-    open_ = 1;
+    idle.push_back(std::move(first));
+    openConnections = 1;
 }
 
 PostgresStore::~PostgresStore() = default;
 
-std::unique_ptr<PgConnection> PostgresStore::acquire() {
+std::unique_ptr<PostgresConnection> PostgresStore::acquire() {
     {
-        std::unique_lock lock(mutex_);
-        returned_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-        if (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
-            idle_.pop_back();
+        std::unique_lock lock(mutex);
+        returned.wait(lock, [&] { return !idle.empty() || openConnections < maxConnections; });
+        if (!idle.empty()) {
+            auto connection = std::move(idle.back());
+            idle.pop_back();
             return connection;
         }
-        ++open_;
+        ++openConnections;
     }
     try {
-        return std::make_unique<PgConnection>(url_);
+        return std::make_unique<PostgresConnection>(url);
     } catch (...) {
-        std::lock_guard lock(mutex_);
-        --open_;
-        returned_.notify_one();
+        std::lock_guard lock(mutex);
+        --openConnections;
+        returned.notify_one();
         throw;
     }
 }
 
-void PostgresStore::release(std::unique_ptr<PgConnection> connection) {
-    std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(connection));
-    returned_.notify_one();
+void PostgresStore::release(std::unique_ptr<PostgresConnection> connection) {
+    std::lock_guard lock(mutex);
+    idle.push_back(std::move(connection));
+    returned.notify_one();
 }
 
-void PostgresStore::withConnection(const std::function<void(SqlConnection&)>& fn) {
+void PostgresStore::withConnection(const std::function<void(SqlConnection&)>& work) {
     auto connection = acquire();
     try {
-        fn(*connection);
+        work(*connection);
     } catch (...) {
         // Even a lost connection goes back: its next begin connects again.
         release(std::move(connection));

@@ -8,7 +8,7 @@
 
 #include "board/sql_store.h"
 
-class PgConnection;
+class PostgresConnection;
 
 // A few connections to one PostgreSQL database, each lent to one calling
 // thread at a time; more threads than connections wait for one.
@@ -19,18 +19,18 @@ public:
     ~PostgresStore() override;
 
 protected:
-    void withConnection(const std::function<void(SqlConnection&)>& fn) override;
+    void withConnection(const std::function<void(SqlConnection&)>& work) override;
 
 private:
-    std::unique_ptr<PgConnection> acquire();
-    void release(std::unique_ptr<PgConnection> connection);
+    std::unique_ptr<PostgresConnection> acquire();
+    void release(std::unique_ptr<PostgresConnection> connection);
 
-    std::string url_;
-    int maxConnections_;
-    std::mutex mutex_;
-    std::condition_variable returned_;
-    std::vector<std::unique_ptr<PgConnection>> idle_;
-    int open_ = 0;
+    std::string url;
+    int maxConnections;
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::vector<std::unique_ptr<PostgresConnection>> idle;
+    int openConnections = 0;
 };
 
 // The URL with any password in it replaced, for messages.

@@ -8,10 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-namespace run_link {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 int sextet(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -70,10 +69,10 @@ std::string toBase64Url(std::string_view bytes) {
         held += 8;
         while (held >= 6) {
             held -= 6;
-            out.push_back(kAlphabet[(bits >> held) & 0x3F]);
+            out.push_back(ALPHABET[(bits >> held) & 0x3F]);
         }
     }
-    if (held > 0) out.push_back(kAlphabet[(bits << (6 - held)) & 0x3F]);
+    if (held > 0) out.push_back(ALPHABET[(bits << (6 - held)) & 0x3F]);
     return out;
 }
 
@@ -87,7 +86,7 @@ struct Inflater {
 
 }  // namespace
 
-Decoded decode(std::string_view code, std::size_t maxBytes) {
+RunLink::Decoded RunLink::decode(std::string_view code, std::size_t maxBytes) {
     if (code.empty()) return {{}, "the link is empty"};
     std::string error;
     const auto compressed = fromBase64Url(code, error);
@@ -98,59 +97,58 @@ Decoded decode(std::string_view code, std::size_t maxBytes) {
     const std::string notDeflate = "the link's data is not raw deflate: ";
 
     Inflater inflater;
-    z_stream& z = inflater.stream;
-    if (inflateInit2(&z, -15) != Z_OK) throw std::runtime_error("zlib: inflateInit2 failed");
+    z_stream& stream = inflater.stream;
+    if (inflateInit2(&stream, -15) != Z_OK) throw std::runtime_error("zlib: inflateInit2 failed");
     inflater.open = true;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed->data()));
-    z.avail_in = static_cast<uInt>(compressed->size());
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed->data()));
+    stream.avail_in = static_cast<uInt>(compressed->size());
 
     // Room for one byte past the cap and never more, so a bomb costs the
     // cap's worth of memory and time before it is refused.
-    constexpr std::size_t kStep = 16 * 1024;
+    constexpr std::size_t STEP = 16 * 1024;
     std::string run;
     for (;;) {
         const std::size_t have = run.size();
-        const std::size_t room = std::min(kStep, maxBytes + 1 - have);
+        const std::size_t room = std::min(STEP, maxBytes + 1 - have);
         run.resize(have + room);
-        z.next_out = reinterpret_cast<Bytef*>(run.data() + have);
-        z.avail_out = static_cast<uInt>(room);
-        const int status = inflate(&z, Z_NO_FLUSH);
-        run.resize(have + room - z.avail_out);
+        stream.next_out = reinterpret_cast<Bytef*>(run.data() + have);
+        stream.avail_out = static_cast<uInt>(room);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        run.resize(have + room - stream.avail_out);
 
         if (run.size() > maxBytes) return {{}, tooLarge, true};
         if (status == Z_STREAM_END) break;
         if (status == Z_DATA_ERROR) {
-            return {{}, notDeflate + (z.msg ? z.msg : "damaged data")};
+            return {{}, notDeflate + (stream.msg ? stream.msg : "damaged data")};
         }
         if (status != Z_OK && status != Z_BUF_ERROR) {
             throw std::runtime_error("zlib: inflate failed (" + std::to_string(status) + ")");
         }
         // Z_OK or Z_BUF_ERROR: with input left, inflate only wants more room.
-        if (z.avail_in == 0 && z.avail_out != 0) {
+        if (stream.avail_in == 0 && stream.avail_out != 0) {
             return {{}, notDeflate + "it ends before its last block does"};
         }
     }
-    if (z.avail_in != 0) {
-        return {{}, notDeflate + std::to_string(z.avail_in) + " bytes follow its last block"};
+    if (stream.avail_in != 0) {
+        return {{}, notDeflate + std::to_string(stream.avail_in) + " bytes follow its last block"};
     }
     return {std::move(run), {}};
 }
 
-std::string encode(std::string_view run) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+std::string RunLink::encode(std::string_view run) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
         throw std::runtime_error("zlib: deflateInit2 failed");
     }
-    std::string compressed(deflateBound(&z, static_cast<uLong>(run.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(run.data()));
-    z.avail_in = static_cast<uInt>(run.size());
-    z.next_out = reinterpret_cast<Bytef*>(compressed.data());
-    z.avail_out = static_cast<uInt>(compressed.size());
-    const int status = deflate(&z, Z_FINISH);
-    compressed.resize(compressed.size() - z.avail_out);
-    deflateEnd(&z);
+    std::string compressed(deflateBound(&stream, static_cast<uLong>(run.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(run.data()));
+    stream.avail_in = static_cast<uInt>(run.size());
+    stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    stream.avail_out = static_cast<uInt>(compressed.size());
+    const int status = deflate(&stream, Z_FINISH);
+    compressed.resize(compressed.size() - stream.avail_out);
+    deflateEnd(&stream);
     if (status != Z_STREAM_END) throw std::runtime_error("zlib: deflate did not finish");
     return toBase64Url(compressed);
 }
-
-}  // namespace run_link

@@ -16,7 +16,7 @@ struct UniqueViolation : StoreError {
     using StoreError::StoreError;
 };
 
-using SqlParam = std::variant<int64_t, std::string>;
+using SqlParameter = std::variant<int64_t, std::string>;
 using SqlRow = std::vector<std::optional<std::string>>;  // every value as text
 
 enum class Transaction {
@@ -31,7 +31,7 @@ public:
     // `sql` names its parameters $1, $2, ...; it is prepared once per
     // connection and the values are only ever bound.
     virtual std::vector<SqlRow> query(const std::string& sql,
-                                      const std::vector<SqlParam>& params) = 0;
+                                      const std::vector<SqlParameter>& parameters) = 0;
     // Several statements without any values (the migrations), run as written.
     virtual void script(const std::string& sql) = 0;
     virtual void begin(Transaction kind) = 0;

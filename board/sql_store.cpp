@@ -8,13 +8,13 @@ namespace {
 
 // Every statement below runs unchanged on SQLite and PostgreSQL.
 
-const std::string kRunColumns =
+const std::string RUN_COLUMNS =
     "r.id, n.name, r.time, r.ms, r.frames, r.submitted, r.game_version, r.off_board";
-const std::string kRunFrom = " FROM runs r JOIN names n ON n.id = r.name_id";
+const std::string RUN_FROM = " FROM runs r JOIN names n ON n.id = r.name_id";
 
 // Each name's best on-board run has pick = 1: the lowest ms, ties to the
 // earlier submission, then the lower id. The board orders those bests the same way.
-const std::string kBest =
+const std::string BEST =
     "WITH best AS (SELECT id, name_id, ms, submitted,"
     " ROW_NUMBER() OVER (PARTITION BY name_id ORDER BY ms, submitted, id) AS pick"
     " FROM runs WHERE off_board = '') ";
@@ -31,7 +31,7 @@ int64_t toInt(const std::optional<std::string>& text) {
 
 std::string toText(const std::optional<std::string>& text) { return text.value_or(""); }
 
-// A row that starts with kRunColumns.
+// A row that starts with RUN_COLUMNS.
 StoredRun storedRun(const SqlRow& row) {
     StoredRun run;
     run.id = toInt(row.at(0));
@@ -50,20 +50,21 @@ struct KeptRun {
     int64_t nameId = 0;
 };
 
-std::optional<KeptRun> runByIdentity(SqlConnection& c, const std::string& identity) {
-    auto rows = c.query(
-        "SELECT " + kRunColumns + ", r.name_id" + kRunFrom + " WHERE r.identity = $1", {identity});
+std::optional<KeptRun> runByIdentity(SqlConnection& connection, const std::string& identity) {
+    auto rows = connection.query(
+        "SELECT " + RUN_COLUMNS + ", r.name_id" + RUN_FROM + " WHERE r.identity = $1", {identity});
     if (rows.empty()) return std::nullopt;
     return KeptRun{storedRun(rows[0]), toInt(rows[0].at(8))};
 }
 
 // 1 + the other names whose best comes strictly before this run.
-int rankOf(SqlConnection& c, const KeptRun& kept) {
-    auto rows = c.query(kBest +
-                            "SELECT COUNT(*) FROM best WHERE pick = 1 AND name_id <> $1"
-                            " AND (ms < $2 OR (ms = $2 AND (submitted < $3"
-                            " OR (submitted = $3 AND id < $4))))",
-                        {kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
+int rankOf(SqlConnection& connection, const KeptRun& kept) {
+    auto rows =
+        connection.query(BEST +
+                             "SELECT COUNT(*) FROM best WHERE pick = 1 AND name_id <> $1"
+                             " AND (ms < $2 OR (ms = $2 AND (submitted < $3"
+                             " OR (submitted = $3 AND id < $4))))",
+                         {kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
     return 1 + static_cast<int>(toInt(rows.at(0).at(0)));
 }
 
@@ -76,35 +77,35 @@ struct KeptMeanwhile {};
 
 std::string foldName(const std::string& name) {
     std::string folded = name;
-    for (char& ch : folded) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return folded;
 }
 
 bool sameKeyHash(const std::string& a, const std::string& b) {
     // The length of a hash is no secret; its bytes are.
-    unsigned char diff = a.size() == b.size() ? 0 : 1;
-    const size_t n = a.size() > b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    const size_t length = a.size() > b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < length; ++i) {
         const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
         const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-        diff |= static_cast<unsigned char>(x ^ y);
+        difference |= static_cast<unsigned char>(x ^ y);
     }
-    return diff == 0;
+    return difference == 0;
 }
 
 template <class F>
-auto SqlStore::transact(Transaction kind, F&& fn) {
+auto SqlStore::transact(Transaction kind, F&& work) {
     using Result = std::invoke_result_t<F, SqlConnection&>;
     std::optional<Result> result;
-    withConnection([&](SqlConnection& c) {
-        c.begin(kind);
+    withConnection([&](SqlConnection& connection) {
+        connection.begin(kind);
         try {
-            result.emplace(fn(c));
-            c.commit();
+            result.emplace(work(connection));
+            connection.commit();
         } catch (...) {
-            c.rollback();
+            connection.rollback();
             throw;
         }
     });
@@ -114,19 +115,19 @@ auto SqlStore::transact(Transaction kind, F&& fn) {
 SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHash,
                               const std::string& claimKeyHash, const ProvenRun& run,
                               int64_t submitted) {
-    auto existing = [&](SqlConnection& c) -> std::optional<SubmitResult> {
-        auto kept = runByIdentity(c, run.identity);
+    auto existing = [&](SqlConnection& connection) -> std::optional<SubmitResult> {
+        auto kept = runByIdentity(connection, run.identity);
         if (!kept) return std::nullopt;
-        return SubmitResult{SubmitStatus::Existing, kept->run, rankOf(c, *kept), false};
+        return SubmitResult{SubmitStatus::Existing, kept->run, rankOf(connection, *kept), false};
     };
     try {
-        return transact(Transaction::Write, [&](SqlConnection& c) -> SubmitResult {
-            if (auto answer = existing(c)) return *answer;
+        return transact(Transaction::Write, [&](SqlConnection& connection) -> SubmitResult {
+            if (auto answer = existing(connection)) return *answer;
             const std::string folded = foldName(name);
             // Whoever inserts the folded name first owns it; a concurrent
             // claim of the same name waits on the unique index, finds
             // nothing inserted, and reads the winner's key below.
-            auto claim = c.query(
+            auto claim = connection.query(
                 "INSERT INTO names (name, folded, key_hash, created) VALUES ($1, $2, $3, $4)"
                 " ON CONFLICT (folded) DO NOTHING RETURNING id",
                 {name, folded, claimKeyHash, submitted});
@@ -136,25 +137,27 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
                 nameId = toInt(claim[0].at(0));
                 claimed = true;
             } else {
-                auto owner = c.query("SELECT id, key_hash FROM names WHERE folded = $1", {folded});
+                auto owner =
+                    connection.query("SELECT id, key_hash FROM names WHERE folded = $1", {folded});
                 if (owner.empty()) throw StoreError("the name \"" + name + "\" changed meanwhile");
                 if (!sameKeyHash(toText(owner[0].at(1)), keyHash)) return SubmitResult{};
                 nameId = toInt(owner[0].at(0));
             }
-            auto inserted = c.query(
+            auto inserted = connection.query(
                 "INSERT INTO runs (name_id, identity, run, seed, time, ms, frames, game_version,"
                 " submitted) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
                 " ON CONFLICT (identity) DO NOTHING RETURNING id",
                 {nameId, run.identity, run.run, int64_t{run.seed}, run.time, int64_t{run.ms},
                  int64_t{run.frames}, run.gameVersion, submitted});
             if (inserted.empty()) throw KeptMeanwhile{};
-            auto kept = runByIdentity(c, run.identity);
+            auto kept = runByIdentity(connection, run.identity);
             if (!kept) throw StoreError("a run just kept cannot be read back");
-            return SubmitResult{SubmitStatus::Created, kept->run, rankOf(c, *kept), claimed};
+            return SubmitResult{SubmitStatus::Created, kept->run, rankOf(connection, *kept),
+                                claimed};
         });
     } catch (const KeptMeanwhile&) {
-        return transact(Transaction::Read, [&](SqlConnection& c) {
-            auto answer = existing(c);
+        return transact(Transaction::Read, [&](SqlConnection& connection) {
+            auto answer = existing(connection);
             if (!answer) throw StoreError("a run kept meanwhile cannot be read back");
             return *answer;
         });
@@ -164,17 +167,17 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
 BoardPage SqlStore::board(int limit, int offset) {
     if (limit < 0) limit = 0;
     if (offset < 0) offset = 0;
-    return transact(Transaction::Read, [&](SqlConnection& c) {
+    return transact(Transaction::Read, [&](SqlConnection& connection) {
         BoardPage page;
-        page.total = static_cast<int>(
-            toInt(c.query("SELECT COUNT(DISTINCT name_id) FROM runs WHERE off_board = ''", {})
-                      .at(0)
-                      .at(0)));
-        auto rows = c.query(kBest + "SELECT " + kRunColumns +
-                                " FROM best b JOIN runs r ON r.id = b.id"
-                                " JOIN names n ON n.id = r.name_id WHERE b.pick = 1"
-                                " ORDER BY b.ms, b.submitted, b.id LIMIT $1 OFFSET $2",
-                            {int64_t{limit}, int64_t{offset}});
+        page.total = static_cast<int>(toInt(
+            connection.query("SELECT COUNT(DISTINCT name_id) FROM runs WHERE off_board = ''", {})
+                .at(0)
+                .at(0)));
+        auto rows = connection.query(BEST + "SELECT " + RUN_COLUMNS +
+                                         " FROM best b JOIN runs r ON r.id = b.id"
+                                         " JOIN names n ON n.id = r.name_id WHERE b.pick = 1"
+                                         " ORDER BY b.ms, b.submitted, b.id LIMIT $1 OFFSET $2",
+                                     {int64_t{limit}, int64_t{offset}});
         int rank = offset;
         for (const SqlRow& row : rows) page.entries.push_back({++rank, storedRun(row)});
         return page;
@@ -182,20 +185,21 @@ BoardPage SqlStore::board(int limit, int offset) {
 }
 
 std::optional<std::string> SqlStore::runFile(int64_t id) {
-    return transact(Transaction::Read, [&](SqlConnection& c) -> std::optional<std::string> {
-        auto rows = c.query("SELECT run FROM runs WHERE id = $1", {id});
-        if (rows.empty()) return std::nullopt;
-        return toText(rows[0].at(0));
-    });
+    return transact(Transaction::Read,
+                    [&](SqlConnection& connection) -> std::optional<std::string> {
+                        auto rows = connection.query("SELECT run FROM runs WHERE id = $1", {id});
+                        if (rows.empty()) return std::nullopt;
+                        return toText(rows[0].at(0));
+                    });
 }
 
 std::vector<StoredRun> SqlStore::runsOf(const std::string& name) {
-    return transact(Transaction::Read, [&](SqlConnection& c) {
+    return transact(Transaction::Read, [&](SqlConnection& connection) {
         std::vector<StoredRun> runs;
-        for (const SqlRow& row : c.query("SELECT " + kRunColumns + kRunFrom +
-                                             " WHERE n.folded = $1 AND r.off_board = ''"
-                                             " ORDER BY r.ms, r.submitted, r.id",
-                                         {foldName(name)})) {
+        for (const SqlRow& row : connection.query("SELECT " + RUN_COLUMNS + RUN_FROM +
+                                                      " WHERE n.folded = $1 AND r.off_board = ''"
+                                                      " ORDER BY r.ms, r.submitted, r.id",
+                                                  {foldName(name)})) {
             runs.push_back(storedRun(row));
         }
         return runs;
@@ -205,13 +209,13 @@ std::vector<StoredRun> SqlStore::runsOf(const std::string& name) {
 std::vector<std::pair<StoredRun, std::string>> SqlStore::allRuns(
     const std::optional<std::string>& name, bool withFiles) {
     // Four fixed statements: the files are read only when asked for.
-    const std::string sql = "SELECT " + kRunColumns + (withFiles ? ", r.run" : "") + kRunFrom +
+    const std::string sql = "SELECT " + RUN_COLUMNS + (withFiles ? ", r.run" : "") + RUN_FROM +
                             (name ? " WHERE n.folded = $1" : "") + " ORDER BY r.id";
-    std::vector<SqlParam> params;
-    if (name) params.push_back(foldName(*name));
-    return transact(Transaction::Read, [&](SqlConnection& c) {
+    std::vector<SqlParameter> parameters;
+    if (name) parameters.push_back(foldName(*name));
+    return transact(Transaction::Read, [&](SqlConnection& connection) {
         std::vector<std::pair<StoredRun, std::string>> runs;
-        for (const SqlRow& row : c.query(sql, params)) {
+        for (const SqlRow& row : connection.query(sql, parameters)) {
             runs.emplace_back(storedRun(row), withFiles ? toText(row.at(8)) : std::string());
         }
         return runs;
@@ -220,8 +224,8 @@ std::vector<std::pair<StoredRun, std::string>> SqlStore::allRuns(
 
 bool SqlStore::healthy() {
     try {
-        return transact(Transaction::Read, [](SqlConnection& c) {
-            return toInt(c.query("SELECT 1", {}).at(0).at(0)) == 1;
+        return transact(Transaction::Read, [](SqlConnection& connection) {
+            return toInt(connection.query("SELECT 1", {}).at(0).at(0)) == 1;
         });
     } catch (const StoreError&) {
         return false;
@@ -229,25 +233,28 @@ bool SqlStore::healthy() {
 }
 
 bool SqlStore::setOffBoard(int64_t id, const std::string& reason, const std::string& gameVersion) {
-    return transact(Transaction::Write, [&](SqlConnection& c) {
-        return !c.query(
-                     "UPDATE runs SET off_board = $2, game_version = $3 WHERE id = $1"
-                     " RETURNING id",
-                     {id, reason, gameVersion})
+    return transact(Transaction::Write, [&](SqlConnection& connection) {
+        return !connection
+                    .query(
+                        "UPDATE runs SET off_board = $2, game_version = $3 WHERE id = $1"
+                        " RETURNING id",
+                        {id, reason, gameVersion})
                     .empty();
     });
 }
 
 RenameStatus SqlStore::rename(const std::string& oldName, const std::string& newName) {
     try {
-        return transact(Transaction::Write, [&](SqlConnection& c) {
-            auto old = c.query("SELECT id FROM names WHERE folded = $1", {foldName(oldName)});
+        return transact(Transaction::Write, [&](SqlConnection& connection) {
+            auto old =
+                connection.query("SELECT id FROM names WHERE folded = $1", {foldName(oldName)});
             if (old.empty()) return RenameStatus::NoSuchName;
             const int64_t id = toInt(old[0].at(0));
-            auto owner = c.query("SELECT id FROM names WHERE folded = $1", {foldName(newName)});
+            auto owner =
+                connection.query("SELECT id FROM names WHERE folded = $1", {foldName(newName)});
             if (!owner.empty() && toInt(owner[0].at(0)) != id) return RenameStatus::NameTaken;
-            c.query("UPDATE names SET name = $2, folded = $3 WHERE id = $1",
-                    {id, newName, foldName(newName)});
+            connection.query("UPDATE names SET name = $2, folded = $3 WHERE id = $1",
+                             {id, newName, foldName(newName)});
             return RenameStatus::Renamed;
         });
     } catch (const UniqueViolation&) {
@@ -257,16 +264,17 @@ RenameStatus SqlStore::rename(const std::string& oldName, const std::string& new
 }
 
 std::optional<std::string> SqlStore::setting(const std::string& key) {
-    return transact(Transaction::Read, [&](SqlConnection& c) -> std::optional<std::string> {
-        auto rows = c.query("SELECT value FROM settings WHERE key = $1", {key});
-        if (rows.empty()) return std::nullopt;
-        return toText(rows[0].at(0));
-    });
+    return transact(
+        Transaction::Read, [&](SqlConnection& connection) -> std::optional<std::string> {
+            auto rows = connection.query("SELECT value FROM settings WHERE key = $1", {key});
+            if (rows.empty()) return std::nullopt;
+            return toText(rows[0].at(0));
+        });
 }
 
 void SqlStore::setSetting(const std::string& key, const std::string& value) {
-    transact(Transaction::Write, [&](SqlConnection& c) {
-        c.query(
+    transact(Transaction::Write, [&](SqlConnection& connection) {
+        connection.query(
             "INSERT INTO settings (key, value) VALUES ($1, $2)"
             " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
             {key, value});

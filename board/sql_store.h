@@ -25,12 +25,12 @@ public:
     void setSetting(const std::string& key, const std::string& value) override;
 
 protected:
-    // Calls fn with a connection no other thread uses meanwhile.
-    virtual void withConnection(const std::function<void(SqlConnection&)>& fn) = 0;
+    // Calls work with a connection no other thread uses meanwhile.
+    virtual void withConnection(const std::function<void(SqlConnection&)>& work) = 0;
 
 private:
     template <class F>
-    auto transact(Transaction kind, F&& fn);
+    auto transact(Transaction kind, F&& work);
 };
 
 // Names are one name whatever the case of their ASCII letters; every other

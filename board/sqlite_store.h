@@ -18,9 +18,9 @@ public:
     ~SqliteStore() override;
 
 protected:
-    void withConnection(const std::function<void(SqlConnection&)>& fn) override;
+    void withConnection(const std::function<void(SqlConnection&)>& work) override;
 
 private:
-    std::mutex mutex_;
-    std::unique_ptr<SqliteConnection> connection_;
+    std::mutex mutex;
+    std::unique_ptr<SqliteConnection> connection;
 };

@@ -1,10 +1,8 @@
 #include "board/utf8.h"
 
-namespace utf8 {
-
 namespace {
 
-// Calls each(CodePoint) for every character; false at the first malformed byte.
+// Calls each(Utf8::CodePoint) for every character; false at the first malformed byte.
 template <typename Each>
 bool walk(std::string_view text, Each each) {
     std::size_t i = 0;
@@ -16,7 +14,7 @@ bool walk(std::string_view text, Each each) {
         // out overlongs, surrogates and values past U+10FFFF.
         unsigned char low = 0x80, high = 0xBF;
         if (lead < 0x80) {
-            each(CodePoint{lead, i, 1});
+            each(Utf8::CodePoint{lead, i, 1});
             ++i;
             continue;
         } else if (lead >= 0xC2 && lead <= 0xDF) {
@@ -43,7 +41,7 @@ bool walk(std::string_view text, Each each) {
             }
             value = (value << 6) | (byte & 0x3F);
         }
-        each(CodePoint{value, i, length});
+        each(Utf8::CodePoint{value, i, length});
         i += length;
     }
     return true;
@@ -51,14 +49,12 @@ bool walk(std::string_view text, Each each) {
 
 }  // namespace
 
-std::optional<std::vector<CodePoint>> decode(std::string_view text) {
+std::optional<std::vector<Utf8::CodePoint>> Utf8::decode(std::string_view text) {
     std::vector<CodePoint> out;
-    if (!walk(text, [&](const CodePoint& c) { out.push_back(c); })) return std::nullopt;
+    if (!walk(text, [&](const CodePoint& point) { out.push_back(point); })) return std::nullopt;
     return out;
 }
 
-bool valid(std::string_view text) {
+bool Utf8::valid(std::string_view text) {
     return walk(text, [](const CodePoint&) {});
 }
-
-}  // namespace utf8

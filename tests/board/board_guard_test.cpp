@@ -108,13 +108,13 @@ TEST_F(BoardGuardTest, TheSiteIsServedAndNothingOutsideIt) {
 TEST_F(BoardGuardTest, ALinkIsTheRunItCarriesAndMayNotInflatePastTheLimit) {
     BoardProcess& board = start({});
     const std::string clear = readFile(repositoryFile(CLEAR));
-    const Answer kept = post(board, json{{"name", "Ada"}, {"link", run_link::encode(clear)}});
+    const Answer kept = post(board, json{{"name", "Ada"}, {"link", RunLink::encode(clear)}});
     ASSERT_EQ(kept.status, 201) << kept.text;
     EXPECT_EQ(kept.body["time"], CLEAR_TIME);
     EXPECT_EQ(get(board, "/api/runs/" + kept.body["id"].dump())["text"], clear);
 
     // A few kilobytes that would inflate to a megabyte.
-    const std::string bomb = run_link::encode("# " + std::string(1 << 20, 'x') + "\n");
+    const std::string bomb = RunLink::encode("# " + std::string(1 << 20, 'x') + "\n");
     ASSERT_LT(bomb.size(), 8000u);
     const Answer refused = post(board, json{{"name", "Ada"}, {"link", bomb}});
     EXPECT_EQ(refused.status, 413) << refused.text;
@@ -123,7 +123,7 @@ TEST_F(BoardGuardTest, ALinkIsTheRunItCarriesAndMayNotInflatePastTheLimit) {
     // refused before it is played.
     for (const std::string& bytes :
          {std::string("seed 7\n# \xff\n"), std::string("seed 7\n#\0\n", 10)}) {
-        const Answer binary = post(board, json{{"name", "Ada"}, {"link", run_link::encode(bytes)}});
+        const Answer binary = post(board, json{{"name", "Ada"}, {"link", RunLink::encode(bytes)}});
         EXPECT_EQ(binary.status, 400) << binary.text;
     }
 }

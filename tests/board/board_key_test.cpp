@@ -27,23 +27,23 @@ TEST(BoardKey, HashesWithSha256) {
         {std::string("a\0b", 3),
          "59b271ae1bbcb1d31d41929817f4b16fb439eb4f31520b5ad1d5ce98920a7138"},
     };
-    for (const Case& c : cases) EXPECT_EQ(board_key::keyHash(c.key), c.hash) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(BoardKey::hash(c.key), c.hash) << c.key;
 }
 
 TEST(BoardKey, NewKeysAreWellFormedAndUnpredictable) {
-    constexpr int kKeys = 1000;
+    constexpr int KEYS = 1000;
     std::set<std::string> keys;
     // Which hex digits turned up at each of the 32 places.
     std::array<std::set<char>, 32> seen;
-    for (int i = 0; i < kKeys; ++i) {
-        const std::string key = board_key::newKey();
+    for (int i = 0; i < KEYS; ++i) {
+        const std::string key = BoardKey::make();
         ASSERT_EQ(key.size(), 32u) << key;
         ASSERT_TRUE(isLowerHex(key)) << key;
         for (std::size_t place = 0; place < key.size(); ++place) seen[place].insert(key[place]);
         keys.insert(key);
-        EXPECT_NE(board_key::keyHash(key), board_key::keyHash("")) << key;
+        EXPECT_NE(BoardKey::hash(key), BoardKey::hash("")) << key;
     }
-    EXPECT_EQ(keys.size(), static_cast<std::size_t>(kKeys)) << "a key came twice";
+    EXPECT_EQ(keys.size(), static_cast<std::size_t>(KEYS)) << "a key came twice";
     // Over 1000 random keys every digit shows at every place (the chance that
     // one does not is about 32 * 16 * (15/16)^1000, below 1e-24): a byte that
     // is stuck, or fewer than 128 bits, shows here.

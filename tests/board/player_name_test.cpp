@@ -46,7 +46,7 @@ TEST(PlayerName, KeepsPrintableNamesTrimmedOfWhiteSpace) {
         {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
     };
     for (const Accepted& c : cases) {
-        const player_name::Checked checked = player_name::check(c.raw);
+        const PlayerName::Checked checked = PlayerName::check(c.raw);
         EXPECT_TRUE(checked.ok()) << c.raw << ": " << checked.refusal;
         EXPECT_EQ(checked.name, c.kept) << c.raw;
     }
@@ -58,7 +58,7 @@ struct Refused {
 };
 
 void expectRefused(const Refused& c) {
-    const player_name::Checked checked = player_name::check(c.raw);
+    const PlayerName::Checked checked = PlayerName::check(c.raw);
     EXPECT_FALSE(checked.ok()) << c.raw;
     EXPECT_EQ(checked.refusal, c.reason) << c.raw;
 }
@@ -101,21 +101,21 @@ TEST(PlayerName, RefusesMalformedUtf8) {
 }
 
 TEST(PlayerName, NamesTheUnprintableCharacterAndWhereItIs) {
-    const auto control = [](const char* cp, int at) {
-        return std::string("the name holds a control character (") + cp + ") at character " +
+    const auto control = [](const char* codePoint, int at) {
+        return std::string("the name holds a control character (") + codePoint + ") at character " +
                std::to_string(at);
     };
-    const auto format = [](const char* cp, int at) {
-        return std::string("the name holds an invisible formatting character (") + cp +
+    const auto format = [](const char* codePoint, int at) {
+        return std::string("the name holds an invisible formatting character (") + codePoint +
                ") at character " + std::to_string(at);
     };
-    const auto noncharacter = [](const char* cp, int at) {
-        return std::string("the name holds a noncharacter (") + cp + ") at character " +
+    const auto noncharacter = [](const char* codePoint, int at) {
+        return std::string("the name holds a noncharacter (") + codePoint + ") at character " +
                std::to_string(at);
     };
-    const auto privateUse = [](const char* cp, int at) {
-        return std::string("the name holds a private-use character (") + cp + ") at character " +
-               std::to_string(at);
+    const auto privateUse = [](const char* codePoint, int at) {
+        return std::string("the name holds a private-use character (") + codePoint +
+               ") at character " + std::to_string(at);
     };
     const Refused cases[] = {
         {"ab\a", control("U+0007", 3)},
@@ -181,7 +181,7 @@ TEST(PlayerName, FoldsAsciiCaseOnly) {
         {"\u0394\u03B4", "\u0394\u03B4"},
         {"\u0130I", "\u0130i"},
     };
-    for (const Accepted& c : cases) EXPECT_EQ(player_name::folded(c.raw), c.kept) << c.raw;
+    for (const Accepted& c : cases) EXPECT_EQ(PlayerName::folded(c.raw), c.kept) << c.raw;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kCap = run_link::kBoardMaxBytes;
+constexpr std::size_t CAP = RunLink::BOARD_MAX_BYTES;
 
 std::string readReplay(const std::string& name) {
     std::ifstream in(std::string(MOSSFALCON_REPLAY_DIR) + "/" + name, std::ios::binary);
@@ -20,7 +20,7 @@ std::string readReplay(const std::string& name) {
 }
 
 // Made by Node.js: zlib.deflateRawSync(...).toString("base64url").
-const std::string kGameOverCode =
+const std::string GAME_OVER_CODE =
     "TY89a8MwFEV3_YoLHrqY4q9SKHTIkHYqhRa6y_a1LaJIRk9uyL8vsgjppqd7dHVegQNmfSaslwjtRmgI"
     "B-9G9Jw394LvVQ-EjphC4toKEnWIgtXqawnvCIlcVYHRX9wd7CpY6l8K4kLIYlYYt58nEyRi3pxjeBBY"
     "7VjuX5soOVQF-s1aRtCNuSBJPuLNBMLnmvfDxxGfP8cvyBBIh9lT0OvhhOh3IppoWaoilTLdBN7kd6e8"
@@ -43,7 +43,7 @@ TEST(RunLink, DecodesCodesMadeTheWayThePageMakesThem) {
         {"a short run", "K05NTVEw5zI2UMhOrbQ1NuIyNuQCAA", "seed 7\n30 key=32\n31\n"},
         {"UTF-8 text", "8z28rTxV4dGcDoUP85e1cgEA", "M\u00F6we \u2708 \U0001F985\n"},
         {"nothing", "AwA", ""},
-        {"the committed game-over replay", kGameOverCode, readReplay("game-over-and-again.txt")},
+        {"the committed game-over replay", GAME_OVER_CODE, readReplay("game-over-and-again.txt")},
         // Level 0: a stored block of bytes 0-255, whose code uses '-' and '_'.
         {"every byte value",
          "AQAB__4AAQIDBAUGBwgJCgsMDQ4PEBESExQVFhcYGRobHB0eHyAhIiMkJSYnKCkqKywtLi8wMTIzNDU2"
@@ -54,7 +54,7 @@ TEST(RunLink, DecodesCodesMadeTheWayThePageMakesThem) {
          allBytes()},
     };
     for (const Case& c : cases) {
-        const run_link::Decoded decoded = run_link::decode(c.code, kCap);
+        const RunLink::Decoded decoded = RunLink::decode(c.code, CAP);
         EXPECT_TRUE(decoded.ok()) << c.what << ": " << decoded.error;
         EXPECT_EQ(decoded.run, c.run) << c.what;
     }
@@ -67,10 +67,10 @@ TEST(RunLink, EncodesWhatItDecodes) {
         runs.push_back(readReplay(name));
     }
     for (const std::string& run : runs) {
-        const std::string code = run_link::encode(run);
+        const std::string code = RunLink::encode(run);
         // The page strips padding and uses the URL-safe alphabet.
         EXPECT_EQ(code.find_first_of("+/="), std::string::npos) << code;
-        const run_link::Decoded decoded = run_link::decode(code, kCap);
+        const RunLink::Decoded decoded = RunLink::decode(code, CAP);
         EXPECT_TRUE(decoded.ok()) << decoded.error;
         EXPECT_EQ(decoded.run, run);
     }
@@ -78,19 +78,18 @@ TEST(RunLink, EncodesWhatItDecodes) {
 
 TEST(RunLink, RefusesRunsLargerThanTheCap) {
     const std::string gameOver = readReplay("game-over-and-again.txt");
-    EXPECT_TRUE(run_link::decode(kGameOverCode, gameOver.size()).ok());
-    EXPECT_EQ(run_link::decode(kGameOverCode, gameOver.size() - 1).error,
+    EXPECT_TRUE(RunLink::decode(GAME_OVER_CODE, gameOver.size()).ok());
+    EXPECT_EQ(RunLink::decode(GAME_OVER_CODE, gameOver.size() - 1).error,
               "the link's run is larger than " + std::to_string(gameOver.size() - 1) + " bytes");
 
     const std::string tooLarge = "the link's run is larger than 262144 bytes";
     // 1 MiB of zeros, deflated by Node.js at level 9: 1378 characters, most
     // of them 'A', written here as a count.
     const std::string mebibyteOfZeros = "7cExAQAAAMKg9U9tCF-g" + std::string(1355, 'A') + "-Aw";
-    EXPECT_EQ(run_link::decode(mebibyteOfZeros, kCap).error, tooLarge);
-    EXPECT_EQ(run_link::decode(run_link::encode(std::string(10'000'000, '\0')), kCap).error,
-              tooLarge);
-    EXPECT_EQ(run_link::decode(run_link::encode(std::string(kCap, 'r')), kCap).run.size(), kCap);
-    EXPECT_EQ(run_link::decode(run_link::encode(std::string(kCap + 1, 'r')), kCap).error, tooLarge);
+    EXPECT_EQ(RunLink::decode(mebibyteOfZeros, CAP).error, tooLarge);
+    EXPECT_EQ(RunLink::decode(RunLink::encode(std::string(10'000'000, '\0')), CAP).error, tooLarge);
+    EXPECT_EQ(RunLink::decode(RunLink::encode(std::string(CAP, 'r')), CAP).run.size(), CAP);
+    EXPECT_EQ(RunLink::decode(RunLink::encode(std::string(CAP + 1, 'r')), CAP).error, tooLarge);
 }
 
 TEST(RunLink, StopsInflatingOnceTheCapIsPassed) {
@@ -98,9 +97,9 @@ TEST(RunLink, StopsInflatingOnceTheCapIsPassed) {
     // a block of the reserved type 3. Only a decoder that reads past the cap
     // reaches the bad block.
     const std::string code = "7MEBDQAAAMKg909tDwcU" + std::string(386, 'A') + "D8GAAAAP______";
-    EXPECT_EQ(run_link::decode(code, 300000).error,
+    EXPECT_EQ(RunLink::decode(code, 300000).error,
               "the link's data is not raw deflate: invalid block type");
-    EXPECT_EQ(run_link::decode(code, kCap).error, "the link's run is larger than 262144 bytes");
+    EXPECT_EQ(RunLink::decode(code, CAP).error, "the link's run is larger than 262144 bytes");
 }
 
 TEST(RunLink, RefusesDataThatIsNotOneWholeRawDeflateStream) {
@@ -108,15 +107,14 @@ TEST(RunLink, RefusesDataThatIsNotOneWholeRawDeflateStream) {
     const std::string cutShort = notDeflate + "it ends before its last block does";
     // Cuts that leave whole bytes; the last one leaves a single byte.
     for (std::size_t length : {343u, 340u, 200u, 12u, 4u, 2u}) {
-        EXPECT_EQ(run_link::decode(kGameOverCode.substr(0, length), kCap).error, cutShort)
-            << length;
+        EXPECT_EQ(RunLink::decode(GAME_OVER_CODE.substr(0, length), CAP).error, cutShort) << length;
     }
-    EXPECT_EQ(run_link::decode(kGameOverCode + "AAAA", kCap).error,
+    EXPECT_EQ(RunLink::decode(GAME_OVER_CODE + "AAAA", CAP).error,
               notDeflate + "3 bytes follow its last block");
 
     // The same text with a zlib and with a gzip wrapper, as Node.js makes them.
     for (const char* wrapped : {"eJwrTk1NUTDnAgAJ6wID", "H4sIAAAAAAAAAytOTU1RMOcCAIIc3LUHAAAA"}) {
-        const std::string error = run_link::decode(wrapped, kCap).error;
+        const std::string error = RunLink::decode(wrapped, CAP).error;
         EXPECT_EQ(error.rfind(notDeflate, 0), 0u) << wrapped << ": " << error;
         EXPECT_GT(error.size(), notDeflate.size()) << "zlib's reason is missing";
     }
@@ -141,7 +139,7 @@ TEST(RunLink, RefusesCodesThatAreNotBase64Url) {
         {"A", notBase64 + "no base64url code is 1 characters long"},
         {"AwAAA", notBase64 + "no base64url code is 5 characters long"},
     };
-    for (const Case& c : cases) EXPECT_EQ(run_link::decode(c.code, kCap).error, c.error) << c.code;
+    for (const Case& c : cases) EXPECT_EQ(RunLink::decode(c.code, CAP).error, c.error) << c.code;
 }
 
 }  // namespace

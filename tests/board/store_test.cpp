@@ -17,49 +17,52 @@
 
 namespace {
 
-enum class Db { Sqlite, Postgres };
+enum class DatabaseKind { Sqlite, Postgres };
 
-void PrintTo(Db db, std::ostream* out) { *out << (db == Db::Sqlite ? "SQLite" : "PostgreSQL"); }
+void PrintTo(DatabaseKind kind, std::ostream* out) {
+    *out << (kind == DatabaseKind::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 using Rows = std::vector<std::vector<std::string>>;
 
 // Runs SQL on a database behind the store's back, to see what the Store
 // interface does not show. NULL reads as "".
-Rows rawQuery(Db db, const std::string& database, const std::string& sql) {
+Rows rawQuery(DatabaseKind kind, const std::string& database, const std::string& sql) {
     Rows rows;
-    if (db == Db::Sqlite) {
+    if (kind == DatabaseKind::Sqlite) {
         sqlite3* handle = nullptr;
         EXPECT_EQ(sqlite3_open_v2(database.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr),
                   SQLITE_OK);
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
             << sqlite3_errmsg(handle);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             std::vector<std::string> row;
-            for (int col = 0; col < sqlite3_column_count(stmt); ++col) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
                 row.emplace_back(text ? text : "");
             }
             rows.push_back(row);
         }
-        sqlite3_finalize(stmt);
+        sqlite3_finalize(statement);
         sqlite3_close(handle);
         return rows;
     }
-    PGconn* conn = PQconnectdb(database.c_str());
-    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-    PGresult* result = PQexec(conn, sql.c_str());
+    PGconn* connection = PQconnectdb(database.c_str());
+    EXPECT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+    PGresult* result = PQexec(connection, sql.c_str());
     const ExecStatusType status = PQresultStatus(result);
     EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         << sql << ": " << PQresultErrorMessage(result);
-    for (int r = 0; r < PQntuples(result); ++r) {
+    for (int index = 0; index < PQntuples(result); ++index) {
         std::vector<std::string> row;
-        for (int col = 0; col < PQnfields(result); ++col)
-            row.emplace_back(PQgetvalue(result, r, col));
+        for (int column = 0; column < PQnfields(result); ++column)
+            row.emplace_back(PQgetvalue(result, index, column));
         rows.push_back(row);
     }
     PQclear(result);
-    PQfinish(conn);
+    PQfinish(connection);
     return rows;
 }
 
@@ -78,80 +81,80 @@ ProvenRun provenRun(const std::string& identity, int ms) {
 // Databases made for one test, dropped after it.
 class TestDatabases {
 public:
-    explicit TestDatabases(Db db) : db_(db) {}
+    explicit TestDatabases(DatabaseKind kind) : kind(kind) {}
     ~TestDatabases() {
-        for (const std::string& name : postgresNames_) {
-            rawQuery(db_, server_, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        for (const std::string& name : postgresNames) {
+            rawQuery(kind, serverUrl, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
         }
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
 
     // Empty when the PostgreSQL server is not there (the test skips).
     std::string fresh() {
-        if (db_ == Db::Sqlite) {
-            if (dir_.empty()) {
+        if (kind == DatabaseKind::Sqlite) {
+            if (folder.empty()) {
                 std::string pattern = (std::filesystem::temp_directory_path() / "board-XXXXXX");
                 if (!mkdtemp(pattern.data())) return "";
-                dir_ = pattern;
+                folder = pattern;
             }
-            return dir_ + "/board" + std::to_string(count_++) + ".db";
+            return folder + "/board" + std::to_string(count++) + ".db";
         }
-        if (server_.empty()) {
+        if (serverUrl.empty()) {
             const char* file = std::getenv("MOSSFALCON_TEST_POSTGRES_URL_FILE");
             if (!file) return "";
             std::ifstream in(file);
-            std::getline(in, server_);
-            if (server_.empty()) {
+            std::getline(in, serverUrl);
+            if (serverUrl.empty()) {
                 ADD_FAILURE() << "no server URL in " << file;
                 return "";
             }
         }
-        const std::string name = "t_" + std::to_string(getpid()) + "_" + std::to_string(count_++);
-        rawQuery(db_, server_, "CREATE DATABASE " + name);
-        postgresNames_.push_back(name);
-        return server_.substr(0, server_.rfind('/') + 1) + name;
+        const std::string name = "t_" + std::to_string(getpid()) + "_" + std::to_string(count++);
+        rawQuery(kind, serverUrl, "CREATE DATABASE " + name);
+        postgresNames.push_back(name);
+        return serverUrl.substr(0, serverUrl.rfind('/') + 1) + name;
     }
 
-    std::string server() const { return server_; }
+    std::string server() const { return serverUrl; }
 
 private:
-    Db db_;
-    std::string dir_;
-    std::string server_;
-    std::vector<std::string> postgresNames_;
-    int count_ = 0;
+    DatabaseKind kind;
+    std::string folder;
+    std::string serverUrl;
+    std::vector<std::string> postgresNames;
+    int count = 0;
 };
 
-class StoreTest : public testing::TestWithParam<Db> {
+class StoreTest : public testing::TestWithParam<DatabaseKind> {
 protected:
     void SetUp() override {
-        database_ = databases_.fresh();
-        if (database_.empty()) GTEST_SKIP() << "MOSSFALCON_TEST_POSTGRES_URL_FILE is not set";
-        store_ = openStore(database_);
+        database = databases.fresh();
+        if (database.empty()) GTEST_SKIP() << "MOSSFALCON_TEST_POSTGRES_URL_FILE is not set";
+        store = openStore(database);
     }
 
     SubmitResult claim(const std::string& name, const std::string& key, const ProvenRun& run,
                        int64_t submitted) {
-        return store_->submit(name, key, key, run, submitted);
+        return store->submit(name, key, key, run, submitted);
     }
 
-    Rows raw(const std::string& sql) { return rawQuery(GetParam(), database_, sql); }
+    Rows raw(const std::string& sql) { return rawQuery(GetParam(), database, sql); }
 
     std::vector<std::string> boardNames(int limit = 100, int offset = 0) {
         std::vector<std::string> names;
-        for (const BoardEntry& entry : store_->board(limit, offset).entries) {
+        for (const BoardEntry& entry : store->board(limit, offset).entries) {
             names.push_back(entry.run.name);
         }
         return names;
     }
 
-    TestDatabases databases_{GetParam()};
-    std::string database_;
-    std::unique_ptr<Store> store_;
+    TestDatabases databases{GetParam()};
+    std::string database;
+    std::unique_ptr<Store> store;
 };
 
 TEST_P(StoreTest, ClaimsANameThenWantsItsKey) {
-    SubmitResult first = store_->submit("Alice", "", "key-a", provenRun("r1", 5000), 1000);
+    SubmitResult first = store->submit("Alice", "", "key-a", provenRun("r1", 5000), 1000);
     EXPECT_EQ(first.status, SubmitStatus::Created);
     EXPECT_TRUE(first.claimed);
     EXPECT_EQ(first.run.name, "Alice");
@@ -163,22 +166,22 @@ TEST_P(StoreTest, ClaimsANameThenWantsItsKey) {
     // the name is compared without ASCII case, so "alice" is Alice's.
     for (std::string wrong : {"", "key-", "key-a ", "key-A", "key-b", "key-ab"}) {
         SubmitResult refused =
-            store_->submit("alice", wrong, "new-key", provenRun("r2" + wrong, 4000), 2000);
+            store->submit("alice", wrong, "new-key", provenRun("r2" + wrong, 4000), 2000);
         EXPECT_EQ(refused.status, SubmitStatus::WrongKey) << "key " << wrong;
         EXPECT_FALSE(refused.claimed);
     }
-    EXPECT_EQ(store_->allRuns(std::nullopt, false).size(), 1u) << "a refusal wrote a run";
+    EXPECT_EQ(store->allRuns(std::nullopt, false).size(), 1u) << "a refusal wrote a run";
 
-    SubmitResult second = store_->submit("ALICE", "key-a", "ignored", provenRun("r2", 4000), 3000);
+    SubmitResult second = store->submit("ALICE", "key-a", "ignored", provenRun("r2", 4000), 3000);
     EXPECT_EQ(second.status, SubmitStatus::Created);
     EXPECT_FALSE(second.claimed);
     EXPECT_EQ(second.run.name, "Alice") << "the name keeps its first writing";
     // The claim's key still holds: neither refusal nor claim key changed it.
-    EXPECT_EQ(store_->submit("Alice", "new-key", "", provenRun("r3", 1), 4000).status,
+    EXPECT_EQ(store->submit("Alice", "new-key", "", provenRun("r3", 1), 4000).status,
               SubmitStatus::WrongKey);
-    EXPECT_EQ(store_->submit("Alice", "ignored", "", provenRun("r3", 1), 4000).status,
+    EXPECT_EQ(store->submit("Alice", "ignored", "", provenRun("r3", 1), 4000).status,
               SubmitStatus::WrongKey);
-    EXPECT_EQ(store_->runsOf("alice").size(), 2u);
+    EXPECT_EQ(store->runsOf("alice").size(), 2u);
 }
 
 TEST_P(StoreTest, AKeptRunSentAgainIsExistingWhoeverSendsIt) {
@@ -189,7 +192,7 @@ TEST_P(StoreTest, AKeptRunSentAgainIsExistingWhoeverSendsIt) {
     again.run = "another file with the same identity";
     for (auto [name, key] : std::vector<std::pair<std::string, std::string>>{
              {"Mallory", "key-m"}, {"Alice", "wrong"}, {"alice", "key-a"}}) {
-        SubmitResult result = store_->submit(name, key, key, again, 9000);
+        SubmitResult result = store->submit(name, key, key, again, 9000);
         EXPECT_EQ(result.status, SubmitStatus::Existing) << name;
         EXPECT_FALSE(result.claimed);
         EXPECT_EQ(result.run.id, alice.run.id);
@@ -197,8 +200,8 @@ TEST_P(StoreTest, AKeptRunSentAgainIsExistingWhoeverSendsIt) {
         EXPECT_EQ(result.run.submitted, 1000);
         EXPECT_EQ(result.rank, 2) << "Bob's 4000 comes first";
     }
-    EXPECT_EQ(store_->allRuns(std::nullopt, false).size(), 2u);
-    EXPECT_EQ(store_->runFile(alice.run.id), "run file of same\n");
+    EXPECT_EQ(store->allRuns(std::nullopt, false).size(), 2u);
+    EXPECT_EQ(store->runFile(alice.run.id), "run file of same\n");
     // Mallory's attempt claimed nothing.
     EXPECT_TRUE(claim("mallory", "key-m2", provenRun("m", 6000), 9500).claimed);
 }
@@ -222,14 +225,14 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
         {"dave", "d1", 3000, 900, 1},
         {"alice", "a3", 6000, 1000, 5},  // alice's own 4000 does not count
     };
-    for (const Arrival& a : arrivals) {
-        SubmitResult result =
-            claim(a.name, "key-" + a.name, provenRun(a.identity, a.ms), a.submitted);
-        ASSERT_EQ(result.status, SubmitStatus::Created) << a.identity;
-        EXPECT_EQ(result.rank, a.rank) << a.identity;
+    for (const Arrival& arrival : arrivals) {
+        SubmitResult result = claim(arrival.name, "key-" + arrival.name,
+                                    provenRun(arrival.identity, arrival.ms), arrival.submitted);
+        ASSERT_EQ(result.status, SubmitStatus::Created) << arrival.identity;
+        EXPECT_EQ(result.rank, arrival.rank) << arrival.identity;
     }
 
-    BoardPage page = store_->board(10, 0);
+    BoardPage page = store->board(10, 0);
     EXPECT_EQ(page.total, 5);
     const std::vector<std::pair<std::string, int>> expected = {
         {"dave", 3000}, {"bob", 4000}, {"carol", 4000}, {"erin", 4000}, {"alice", 4000}};
@@ -242,14 +245,14 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
     EXPECT_EQ(page.entries[4].run.submitted, 300) << "alice's best is her later 4000";
 
     // An Existing answer ranks the kept run the same way.
-    EXPECT_EQ(store_->submit("x", "", "", provenRun("a3", 6000), 2000).rank, 5);
+    EXPECT_EQ(store->submit("x", "", "", provenRun("a3", 6000), 2000).rank, 5);
     // dave's 3000 has come since carol's arrival.
-    EXPECT_EQ(store_->submit("x", "", "", provenRun("c1", 4000), 2000).rank, 3);
+    EXPECT_EQ(store->submit("x", "", "", provenRun("c1", 4000), 2000).rank, 3);
 
     std::vector<int> aliceTimes;
-    for (const StoredRun& run : store_->runsOf("ALICE")) aliceTimes.push_back(run.ms);
+    for (const StoredRun& run : store->runsOf("ALICE")) aliceTimes.push_back(run.ms);
     EXPECT_EQ(aliceTimes, (std::vector<int>{4000, 5000, 6000}));
-    EXPECT_TRUE(store_->runsOf("nobody").empty());
+    EXPECT_TRUE(store->runsOf("nobody").empty());
 
     struct PageCase {
         int limit, offset, firstRank;
@@ -260,7 +263,7 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
                                                    {10, 3, 4, {"erin", "alice"}},
                                                    {10, 5, 0, {}},
                                                    {0, 0, 0, {}}}) {
-        BoardPage slice = store_->board(c.limit, c.offset);
+        BoardPage slice = store->board(c.limit, c.offset);
         EXPECT_EQ(slice.total, 5);
         EXPECT_EQ(boardNames(c.limit, c.offset), c.names) << c.limit << "/" << c.offset;
         if (!slice.entries.empty()) {
@@ -274,13 +277,13 @@ TEST_P(StoreTest, RunsOffTheBoardAreKeptButNotRanked) {
     claim("alice", "ka", provenRun("a-slow", 4000), 200);
     const int64_t bob = claim("bob", "kb", provenRun("b", 3500), 300).run.id;
 
-    EXPECT_TRUE(store_->setOffBoard(fast, "removed", "1.1"));
+    EXPECT_TRUE(store->setOffBoard(fast, "removed", "1.1"));
     EXPECT_EQ(boardNames(), (std::vector<std::string>{"bob", "alice"}));
-    EXPECT_EQ(store_->board(10, 0).entries[1].run.ms, 4000);
-    EXPECT_EQ(store_->runsOf("alice").size(), 1u);
-    EXPECT_EQ(store_->runFile(fast), "run file of a-fast\n");
+    EXPECT_EQ(store->board(10, 0).entries[1].run.ms, 4000);
+    EXPECT_EQ(store->runsOf("alice").size(), 1u);
+    EXPECT_EQ(store->runFile(fast), "run file of a-fast\n");
 
-    auto all = store_->allRuns(std::string("ALICE"), true);
+    auto all = store->allRuns(std::string("ALICE"), true);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].first.id, fast);
     EXPECT_EQ(all[0].first.offBoard, "removed");
@@ -292,33 +295,33 @@ TEST_P(StoreTest, RunsOffTheBoardAreKeptButNotRanked) {
     SubmitResult again = claim("alice", "ka", provenRun("a-fast", 3000), 900);
     EXPECT_EQ(again.status, SubmitStatus::Existing);
     EXPECT_EQ(again.run.offBoard, "removed");
-    EXPECT_EQ(store_->allRuns(std::nullopt, false).size(), 3u);
+    EXPECT_EQ(store->allRuns(std::nullopt, false).size(), 3u);
     EXPECT_EQ(boardNames(), (std::vector<std::string>{"bob", "alice"}));
 
-    EXPECT_TRUE(store_->setOffBoard(bob, "reverify: the clear moved", "1.1"));
-    EXPECT_EQ(store_->board(10, 0).total, 1);
-    EXPECT_FALSE(store_->setOffBoard(bob + fast + 1000, "removed", "1.1"));
+    EXPECT_TRUE(store->setOffBoard(bob, "reverify: the clear moved", "1.1"));
+    EXPECT_EQ(store->board(10, 0).total, 1);
+    EXPECT_FALSE(store->setOffBoard(bob + fast + 1000, "removed", "1.1"));
 
-    EXPECT_TRUE(store_->setOffBoard(fast, "", "1.2"));  // put back
-    EXPECT_EQ(store_->board(10, 0).entries.at(0).run.ms, 3000);
-    EXPECT_EQ(store_->board(10, 0).total, 1);
+    EXPECT_TRUE(store->setOffBoard(fast, "", "1.2"));  // put back
+    EXPECT_EQ(store->board(10, 0).entries.at(0).run.ms, 3000);
+    EXPECT_EQ(store->board(10, 0).total, 1);
 }
 
 TEST_P(StoreTest, RenamesANameUnlessAnotherHasIt) {
     claim("alice", "ka", provenRun("a", 3000), 100);
     claim("Bob", "kb", provenRun("b", 4000), 200);
 
-    EXPECT_EQ(store_->rename("ALICE", "Alicia"), RenameStatus::Renamed);
+    EXPECT_EQ(store->rename("ALICE", "Alicia"), RenameStatus::Renamed);
     EXPECT_EQ(boardNames(), (std::vector<std::string>{"Alicia", "Bob"}));
-    EXPECT_TRUE(store_->runsOf("alice").empty());
-    EXPECT_EQ(store_->runsOf("alicia").size(), 1u);
-    SubmitResult more = store_->submit("aLICIA", "ka", "", provenRun("a2", 5000), 300);
+    EXPECT_TRUE(store->runsOf("alice").empty());
+    EXPECT_EQ(store->runsOf("alicia").size(), 1u);
+    SubmitResult more = store->submit("aLICIA", "ka", "", provenRun("a2", 5000), 300);
     EXPECT_EQ(more.status, SubmitStatus::Created) << "the key moves with the name";
     EXPECT_EQ(more.run.name, "Alicia");
 
-    EXPECT_EQ(store_->rename("alicia", "BOB"), RenameStatus::NameTaken);
-    EXPECT_EQ(store_->rename("nobody", "x"), RenameStatus::NoSuchName);
-    EXPECT_EQ(store_->rename("bob", "BoB"), RenameStatus::Renamed) << "only its writing changes";
+    EXPECT_EQ(store->rename("alicia", "BOB"), RenameStatus::NameTaken);
+    EXPECT_EQ(store->rename("nobody", "x"), RenameStatus::NoSuchName);
+    EXPECT_EQ(store->rename("bob", "BoB"), RenameStatus::Renamed) << "only its writing changes";
     EXPECT_EQ(boardNames(), (std::vector<std::string>{"Alicia", "BoB"}));
 
     // The old name is free again.
@@ -343,17 +346,19 @@ TEST_P(StoreTest, NamesAreOneOnlyAcrossAsciiCase) {
          "kelvin", false},                       // the Kelvin sign
         {"\xC4\xB0stanbul", "istanbul", false},  // İstanbul
     };
-    int n = 0;
-    for (const Pair& p : pairs) {
-        ASSERT_TRUE(claim(p.first, "first", provenRun("f" + std::to_string(n), 1000), n).claimed);
-        SubmitResult second = claim(p.second, "second", provenRun("s" + std::to_string(n), 900), n);
-        if (p.same) {
-            EXPECT_EQ(second.status, SubmitStatus::WrongKey) << p.first << " / " << p.second;
+    int i = 0;
+    for (const Pair& pair : pairs) {
+        ASSERT_TRUE(
+            claim(pair.first, "first", provenRun("f" + std::to_string(i), 1000), i).claimed);
+        SubmitResult second =
+            claim(pair.second, "second", provenRun("s" + std::to_string(i), 900), i);
+        if (pair.same) {
+            EXPECT_EQ(second.status, SubmitStatus::WrongKey) << pair.first << " / " << pair.second;
         } else {
-            EXPECT_TRUE(second.claimed) << p.first << " / " << p.second;
-            EXPECT_EQ(second.run.name, p.second);
+            EXPECT_TRUE(second.claimed) << pair.first << " / " << pair.second;
+            EXPECT_EQ(second.run.name, pair.second);
         }
-        ++n;
+        ++i;
     }
 }
 
@@ -370,56 +375,56 @@ TEST_P(StoreTest, HostileStringsAreKeptExactly) {
     EXPECT_EQ(kept.run.name, name);
     EXPECT_EQ(kept.run.time, run.time);
     EXPECT_EQ(kept.run.gameVersion, run.gameVersion);
-    EXPECT_EQ(store_->runFile(kept.run.id), run.run);
-    auto all = store_->allRuns(name, true);
+    EXPECT_EQ(store->runFile(kept.run.id), run.run);
+    auto all = store->allRuns(name, true);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].second, run.run);
-    EXPECT_EQ(store_->submit(name, "k'ey", "", run, 200).status, SubmitStatus::Existing);
+    EXPECT_EQ(store->submit(name, "k'ey", "", run, 200).status, SubmitStatus::Existing);
 
     const std::string unicode = "\xE5\x90\x8D\xE5\x89\x8D \xF0\x9F\x9A\x80 '\"";
-    EXPECT_EQ(store_->rename(name, unicode), RenameStatus::Renamed);
+    EXPECT_EQ(store->rename(name, unicode), RenameStatus::Renamed);
     EXPECT_EQ(boardNames(), (std::vector<std::string>{unicode}));
 
-    store_->setSetting("k'; --", "v\"\n'");
-    EXPECT_EQ(store_->setting("k'; --"), "v\"\n'");
+    store->setSetting("k'; --", "v\"\n'");
+    EXPECT_EQ(store->setting("k'; --"), "v\"\n'");
     EXPECT_EQ(raw("SELECT COUNT(*) FROM runs"), (Rows{{"1"}}));
     EXPECT_EQ(raw("SELECT COUNT(*) FROM names"), (Rows{{"1"}}));
 }
 
 TEST_P(StoreTest, SettingsAreSetThenReplaced) {
-    EXPECT_EQ(store_->setting("verified-with"), std::nullopt);
-    store_->setSetting("verified-with", "1.0");
-    store_->setSetting("other", "x");
-    store_->setSetting("verified-with", "1.1");
-    EXPECT_EQ(store_->setting("verified-with"), "1.1");
-    EXPECT_EQ(store_->setting("other"), "x");
-    EXPECT_TRUE(store_->healthy());
+    EXPECT_EQ(store->setting("verified-with"), std::nullopt);
+    store->setSetting("verified-with", "1.0");
+    store->setSetting("other", "x");
+    store->setSetting("verified-with", "1.1");
+    EXPECT_EQ(store->setting("verified-with"), "1.1");
+    EXPECT_EQ(store->setting("other"), "x");
+    EXPECT_TRUE(store->healthy());
 }
 
 TEST_P(StoreTest, MigrationsApplyOnceAndReopeningKeepsTheData) {
     claim("alice", "ka", provenRun("a", 3000), 100);
-    store_.reset();
-    store_ = openStore(database_);
-    store_ = openStore(database_);
-    EXPECT_EQ(store_->board(10, 0).total, 1);
-    EXPECT_EQ(store_->submit("alice", "ka", "", provenRun("a", 3000), 200).status,
+    store.reset();
+    store = openStore(database);
+    store = openStore(database);
+    EXPECT_EQ(store->board(10, 0).total, 1);
+    EXPECT_EQ(store->submit("alice", "ka", "", provenRun("a", 3000), 200).status,
               SubmitStatus::Existing);
 
     Rows expected;
-    for (const Migration& m : migrations(Dialect::Sqlite)) {
-        expected.push_back({std::to_string(m.number), "1"});
+    for (const Migration& migration : migrations(Dialect::Sqlite)) {
+        expected.push_back({std::to_string(migration.number), "1"});
     }
     EXPECT_EQ(raw("SELECT number, COUNT(*) FROM schema_migrations GROUP BY number ORDER BY number"),
               expected);
 }
 
 TEST_P(StoreTest, ProcessesOpeningAFreshDatabaseAtOnceMigrateItOnce) {
-    const std::string fresh = databases_.fresh();
-    constexpr int kOpeners = 4;
-    std::latch start(kOpeners);
+    const std::string fresh = databases.fresh();
+    constexpr int OPENERS = 4;
+    std::latch start(OPENERS);
     std::atomic<int> failures{0};
     std::vector<std::thread> openers;
-    for (int i = 0; i < kOpeners; ++i) {
+    for (int i = 0; i < OPENERS; ++i) {
         openers.emplace_back([&] {
             start.arrive_and_wait();
             try {
@@ -430,7 +435,7 @@ TEST_P(StoreTest, ProcessesOpeningAFreshDatabaseAtOnceMigrateItOnce) {
             }
         });
     }
-    for (std::thread& t : openers) t.join();
+    for (std::thread& opener : openers) opener.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(rawQuery(GetParam(), fresh,
                        "SELECT COUNT(*), COUNT(DISTINCT number) FROM schema_migrations"),
@@ -439,52 +444,54 @@ TEST_P(StoreTest, ProcessesOpeningAFreshDatabaseAtOnceMigrateItOnce) {
 }
 
 TEST_P(StoreTest, ThreadsSubmittingAtOnceAllLand) {
-    constexpr int kThreads = 8, kRuns = 10;
-    std::latch start(kThreads);
+    constexpr int THREADS = 8, RUNS = 10;
+    std::latch start(THREADS);
     std::vector<std::thread> threads;
     std::atomic<int> created{0};
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+    for (int player = 0; player < THREADS; ++player) {
+        threads.emplace_back([&, player] {
             start.arrive_and_wait();
-            const std::string name = "player" + std::to_string(t);
-            for (int i = 0; i < kRuns; ++i) {
+            const std::string name = "player" + std::to_string(player);
+            for (int i = 0; i < RUNS; ++i) {
                 const std::string identity = name + "-" + std::to_string(i);
                 try {
-                    SubmitResult r =
-                        claim(name, "k" + name, provenRun(identity, 1000 + t * 100 + i), i);
-                    if (r.status == SubmitStatus::Created && r.claimed == (i == 0)) ++created;
+                    SubmitResult result =
+                        claim(name, "k" + name, provenRun(identity, 1000 + player * 100 + i), i);
+                    if (result.status == SubmitStatus::Created && result.claimed == (i == 0)) {
+                        ++created;
+                    }
                 } catch (const StoreError& error) {
                     ADD_FAILURE() << error.what();
                 }
             }
         });
     }
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(created, kThreads * kRuns);
-    EXPECT_EQ(store_->board(100, 0).total, kThreads);
-    EXPECT_EQ(store_->allRuns(std::nullopt, false).size(), size_t{kThreads * kRuns});
-    EXPECT_EQ(store_->runsOf("PLAYER3").size(), size_t{kRuns});
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(created, THREADS * RUNS);
+    EXPECT_EQ(store->board(100, 0).total, THREADS);
+    EXPECT_EQ(store->allRuns(std::nullopt, false).size(), size_t{THREADS * RUNS});
+    EXPECT_EQ(store->runsOf("PLAYER3").size(), size_t{RUNS});
 }
 
 // Two Store objects stand for two board processes sharing the database.
 TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
-    std::unique_ptr<Store> other = openStore(database_);
-    constexpr int kRounds = 20;
-    for (int round = 0; round < kRounds; ++round) {
+    std::unique_ptr<Store> other = openStore(database);
+    constexpr int ROUNDS = 20;
+    for (int round = 0; round < ROUNDS; ++round) {
         const std::string name = "racer" + std::to_string(round);
         SubmitResult results[2];
         std::latch start(2);
-        auto race = [&](int side, Store& store) {
+        auto race = [&](int side, Store& board) {
             start.arrive_and_wait();
             const std::string key = "key" + std::to_string(side);
             try {
-                results[side] = store.submit(side ? name : "RACER" + std::to_string(round), key,
+                results[side] = board.submit(side ? name : "RACER" + std::to_string(round), key,
                                              key, provenRun(name + "/" + key, 1000 + side), 10);
             } catch (const StoreError& error) {
                 ADD_FAILURE() << error.what();
             }
         };
-        std::thread a(race, 0, std::ref(*store_));
+        std::thread a(race, 0, std::ref(*store));
         std::thread b(race, 1, std::ref(*other));
         a.join();
         b.join();
@@ -498,24 +505,24 @@ TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
         EXPECT_EQ(other->submit(name, winnerKey, "", provenRun(name + "/late", 2000), 20).status,
                   SubmitStatus::Created);
     }
-    EXPECT_EQ(store_->board(100, 0).total, kRounds);
-    EXPECT_EQ(store_->allRuns(std::nullopt, false).size(), size_t{2 * kRounds});
+    EXPECT_EQ(store->board(100, 0).total, ROUNDS);
+    EXPECT_EQ(store->allRuns(std::nullopt, false).size(), size_t{2 * ROUNDS});
 
     // The same run sent through both at once is kept once.
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
         SubmitResult results[2];
         std::latch start(2);
-        auto race = [&](int side, Store& store) {
+        auto race = [&](int side, Store& board) {
             start.arrive_and_wait();
             const std::string name = "dup" + std::to_string(round) + "-" + std::to_string(side);
             try {
                 results[side] =
-                    store.submit(name, "k", "k", provenRun("dup" + std::to_string(round), 500), 30);
+                    board.submit(name, "k", "k", provenRun("dup" + std::to_string(round), 500), 30);
             } catch (const StoreError& error) {
                 ADD_FAILURE() << error.what();
             }
         };
-        std::thread a(race, 0, std::ref(*store_));
+        std::thread a(race, 0, std::ref(*store));
         std::thread b(race, 1, std::ref(*other));
         a.join();
         b.join();
@@ -526,8 +533,8 @@ TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
         EXPECT_EQ(results[0].run.name, results[1].run.name);
         EXPECT_TRUE(results[0].claimed != results[1].claimed) << "the loser's name was claimed too";
     }
-    EXPECT_EQ(store_->allRuns(std::nullopt, false).size(), size_t{3 * kRounds});
-    EXPECT_EQ(store_->board(100, 0).total, 2 * kRounds);
+    EXPECT_EQ(store->allRuns(std::nullopt, false).size(), size_t{3 * ROUNDS});
+    EXPECT_EQ(store->board(100, 0).total, 2 * ROUNDS);
 }
 
 // A SQLite file has no connection to lose.
@@ -535,22 +542,24 @@ class PostgresStoreTest : public StoreTest {};
 
 TEST_P(PostgresStoreTest, ALostConnectionIsOpenedAgain) {
     claim("alice", "ka", provenRun("a", 3000), 100);
-    const std::string name = database_.substr(database_.rfind('/') + 1);
-    Rows killed = rawQuery(Db::Postgres, databases_.server(),
+    const std::string name = database.substr(database.rfind('/') + 1);
+    Rows killed = rawQuery(DatabaseKind::Postgres, databases.server(),
                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
                            " WHERE datname = '" +
                                name + "'");
     ASSERT_FALSE(killed.empty());
-    EXPECT_EQ(store_->board(10, 0).total, 1);
+    EXPECT_EQ(store->board(10, 0).total, 1);
     EXPECT_EQ(claim("bob", "kb", provenRun("b", 2000), 200).status, SubmitStatus::Created);
-    EXPECT_TRUE(store_->healthy());
+    EXPECT_TRUE(store->healthy());
 }
 
-std::string dbName(const testing::TestParamInfo<Db>& info) {
-    return info.param == Db::Sqlite ? "Sqlite" : "Postgres";
+std::string kindName(const testing::TestParamInfo<DatabaseKind>& info) {
+    return info.param == DatabaseKind::Sqlite ? "Sqlite" : "Postgres";
 }
-INSTANTIATE_TEST_SUITE_P(Databases, StoreTest, testing::Values(Db::Sqlite, Db::Postgres), dbName);
-INSTANTIATE_TEST_SUITE_P(Databases, PostgresStoreTest, testing::Values(Db::Postgres), dbName);
+INSTANTIATE_TEST_SUITE_P(Databases, StoreTest,
+                         testing::Values(DatabaseKind::Sqlite, DatabaseKind::Postgres), kindName);
+INSTANTIATE_TEST_SUITE_P(Databases, PostgresStoreTest, testing::Values(DatabaseKind::Postgres),
+                         kindName);
 
 TEST(OpenStoreTest, ErrorsNameTheDatabaseButNoPassword) {
     struct Case {
@@ -575,17 +584,17 @@ TEST(OpenStoreTest, ErrorsNameTheDatabaseButNoPassword) {
 }
 
 TEST(OpenStoreTest, AnythingButAPostgresUrlIsASqliteFile) {
-    std::string dir = (std::filesystem::temp_directory_path() / "board-XXXXXX");
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const std::string path = dir + "/postgresql:board.db";
+    std::string folder = (std::filesystem::temp_directory_path() / "board-XXXXXX");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/postgresql:board.db";
     {
         auto store = openStore(path);
         EXPECT_TRUE(store->healthy());
     }
     EXPECT_TRUE(std::filesystem::exists(path));
     // WAL is recorded in the file itself.
-    EXPECT_EQ(rawQuery(Db::Sqlite, path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(rawQuery(DatabaseKind::Sqlite, path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
