@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board_server.h"
+#include "board/serve_settings.h"
 
 // The command line of mossfalcon-board: a command, its words and options.
 struct BoardOptions {

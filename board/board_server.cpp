@@ -293,16 +293,15 @@ void BoardServer::showPage(httplib::Response& response) {
 }
 
 int BoardServer::bind() {
-    if (settings.port == 0) {
-        const int port = http.bind_to_any_port(settings.host);
+    int port = settings.port;
+    if (port == 0) {
+        port = http.bind_to_any_port(settings.host);
         if (port <= 0) throw std::runtime_error("cannot listen on " + settings.host);
-        return port;
+    } else if (!http.bind_to_port(settings.host, port)) {
+        throw std::runtime_error("cannot listen on " + settings.host + ":" + std::to_string(port));
     }
-    if (!http.bind_to_port(settings.host, settings.port)) {
-        throw std::runtime_error("cannot listen on " + settings.host + ":" +
-                                 std::to_string(settings.port));
-    }
-    return settings.port;
+    http.widenBacklog();
+    return port;
 }
 
 void BoardServer::run() { http.listen_after_bind(); }

@@ -1,24 +1,14 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "board/deadline_server.h"
 #include "board/rate_limit.h"
+#include "board/serve_settings.h"
 
 class Store;
 class VerifierPool;
-
-struct ServeSettings {
-    std::string host = "127.0.0.1";
-    int port = 8080;                  // 0: any free port
-    std::optional<std::string> site;  // the game's browser build, served under /play/
-    int submissionsPerMinute = 30;    // per client address; 0: no limit
-    int workers = 2;
-    size_t queue = 16;  // runs waiting for a worker before a submission is refused
-    int threads = 32;   // connections served at once
-};
 
 // The board's HTTP side: the API, the plain page and the game's site.
 // Bodies over 256 KiB are refused; a client has 10 s to send a request.

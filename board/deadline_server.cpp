@@ -111,6 +111,11 @@ private:
 
 }  // namespace
 
+void DeadlineServer::widenBacklog() {
+    const socket_t socket = svr_sock_;
+    if (socket != INVALID_SOCKET) ::listen(socket, SOMAXCONN);
+}
+
 bool DeadlineServer::process_and_close_socket(socket_t socket) {
     DeadlineStream stream(socket, std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::seconds(write_timeout_sec_) +

@@ -15,6 +15,11 @@ public:
     explicit DeadlineServer(std::chrono::milliseconds requestDeadline)
         : requestDeadline(requestDeadline) {}
 
+    // cpp-httplib listens with a backlog of 5 connections: past that, a burst
+    // of clients connecting at once has some of them refused by the kernel.
+    // After binding, this lets the kernel hold as many as it allows.
+    void widenBacklog();
+
 private:
     bool process_and_close_socket(socket_t socket) override;
 

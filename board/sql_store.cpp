@@ -4,6 +4,8 @@
 #include <optional>
 #include <type_traits>
 
+#include "board/player_name.h"
+
 namespace {
 
 // Every statement below runs unchanged on SQLite and PostgreSQL.
@@ -75,14 +77,6 @@ struct KeptMeanwhile {};
 
 }  // namespace
 
-std::string foldName(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 bool sameKeyHash(const std::string& a, const std::string& b) {
     // The length of a hash is no secret; its bytes are.
     unsigned char difference = a.size() == b.size() ? 0 : 1;
@@ -123,7 +117,7 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
     try {
         return transact(Transaction::Write, [&](SqlConnection& connection) -> SubmitResult {
             if (auto answer = existing(connection)) return *answer;
-            const std::string folded = foldName(name);
+            const std::string folded = PlayerName::folded(name);
             // Whoever inserts the folded name first owns it; a concurrent
             // claim of the same name waits on the unique index, finds
             // nothing inserted, and reads the winner's key below.
@@ -199,7 +193,7 @@ std::vector<StoredRun> SqlStore::runsOf(const std::string& name) {
         for (const SqlRow& row : connection.query("SELECT " + RUN_COLUMNS + RUN_FROM +
                                                       " WHERE n.folded = $1 AND r.off_board = ''"
                                                       " ORDER BY r.ms, r.submitted, r.id",
-                                                  {foldName(name)})) {
+                                                  {PlayerName::folded(name)})) {
             runs.push_back(storedRun(row));
         }
         return runs;
@@ -212,7 +206,7 @@ std::vector<std::pair<StoredRun, std::string>> SqlStore::allRuns(
     const std::string sql = "SELECT " + RUN_COLUMNS + (withFiles ? ", r.run" : "") + RUN_FROM +
                             (name ? " WHERE n.folded = $1" : "") + " ORDER BY r.id";
     std::vector<SqlParameter> parameters;
-    if (name) parameters.push_back(foldName(*name));
+    if (name) parameters.push_back(PlayerName::folded(*name));
     return transact(Transaction::Read, [&](SqlConnection& connection) {
         std::vector<std::pair<StoredRun, std::string>> runs;
         for (const SqlRow& row : connection.query(sql, parameters)) {
@@ -246,15 +240,15 @@ bool SqlStore::setOffBoard(int64_t id, const std::string& reason, const std::str
 RenameStatus SqlStore::rename(const std::string& oldName, const std::string& newName) {
     try {
         return transact(Transaction::Write, [&](SqlConnection& connection) {
-            auto old =
-                connection.query("SELECT id FROM names WHERE folded = $1", {foldName(oldName)});
+            auto old = connection.query("SELECT id FROM names WHERE folded = $1",
+                                        {PlayerName::folded(oldName)});
             if (old.empty()) return RenameStatus::NoSuchName;
             const int64_t id = toInt(old[0].at(0));
-            auto owner =
-                connection.query("SELECT id FROM names WHERE folded = $1", {foldName(newName)});
+            auto owner = connection.query("SELECT id FROM names WHERE folded = $1",
+                                          {PlayerName::folded(newName)});
             if (!owner.empty() && toInt(owner[0].at(0)) != id) return RenameStatus::NameTaken;
             connection.query("UPDATE names SET name = $2, folded = $3 WHERE id = $1",
-                             {id, newName, foldName(newName)});
+                             {id, newName, PlayerName::folded(newName)});
             return RenameStatus::Renamed;
         });
     } catch (const UniqueViolation&) {

@@ -33,9 +33,5 @@ private:
     auto transact(Transaction kind, F&& work);
 };
 
-// Names are one name whatever the case of their ASCII letters; every other
-// byte is kept as written.
-std::string foldName(const std::string& name);
-
 // Equal hashes, in a time that does not depend on where they first differ.
 bool sameKeyHash(const std::string& a, const std::string& b);

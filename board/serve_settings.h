@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// How `mossfalcon-board serve` serves: its address, its site, and the limits
+// it holds clients to.
+struct ServeSettings {
+    std::string host = "127.0.0.1";
+    int port = 8080;                  // 0: any free port
+    std::optional<std::string> site;  // the game's browser build, served under /play/
+    int submissionsPerMinute = 30;    // per client address; 0: no limit
+    int workers = 2;
+    size_t queue = 16;  // runs waiting for a worker before a submission is refused
+    int threads = 32;   // connections served at once
+};
