@@ -18,6 +18,8 @@ bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 cmake --build "$build" -j"$(nproc)" --target board_load mossfalcon-board
 
 work=$(mktemp -d)
+# The PostgreSQL server runs as its own user when this runs as root.
+chmod 755 "$work"
 postgres="$work/postgres"
 trap 'bash tests/board/postgres_server.sh stop "$postgres" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 POSTGRES_FSYNC=on bash tests/board/postgres_server.sh start "$postgres"

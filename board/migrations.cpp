@@ -43,6 +43,24 @@ CREATE TABLE settings (
     value TEXT NOT NULL
 );
 )"},
+        // Each name's best run on the board, kept as runs come and go, so that
+        // reading the board and ranking a run go down one index instead of
+        // ranking every run at each request.
+        {2, R"(
+CREATE TABLE bests (
+    name_id BIGINT PRIMARY KEY REFERENCES names (id),
+    run_id BIGINT NOT NULL REFERENCES runs (id),
+    ms INTEGER NOT NULL,
+    submitted BIGINT NOT NULL
+);
+CREATE INDEX bests_in_order ON bests (ms, submitted, run_id);
+INSERT INTO bests (name_id, run_id, ms, submitted)
+SELECT name_id, id, ms, submitted FROM (
+    SELECT name_id, id, ms, submitted,
+           ROW_NUMBER() OVER (PARTITION BY name_id ORDER BY ms, submitted, id) AS pick
+    FROM runs WHERE off_board = '') ranked
+WHERE pick = 1;
+)"},
     };
     return list;
 }

@@ -14,12 +14,9 @@ const std::string RUN_COLUMNS =
     "r.id, n.name, r.time, r.ms, r.frames, r.submitted, r.game_version, r.off_board";
 const std::string RUN_FROM = " FROM runs r JOIN names n ON n.id = r.name_id";
 
-// Each name's best on-board run has pick = 1: the lowest ms, ties to the
-// earlier submission, then the lower id. The board orders those bests the same way.
-const std::string BEST =
-    "WITH best AS (SELECT id, name_id, ms, submitted,"
-    " ROW_NUMBER() OVER (PARTITION BY name_id ORDER BY ms, submitted, id) AS pick"
-    " FROM runs WHERE off_board = '') ";
+// The order of the board, and of a name's runs: the lowest ms, ties to the
+// earlier submission, then the lower id. The bests table holds each name's
+// first run in that order among those on the board.
 
 int64_t toInt(const std::optional<std::string>& text) {
     int64_t value = 0;
@@ -61,13 +58,36 @@ std::optional<KeptRun> runByIdentity(SqlConnection& connection, const std::strin
 
 // 1 + the other names whose best comes strictly before this run.
 int rankOf(SqlConnection& connection, const KeptRun& kept) {
-    auto rows =
-        connection.query(BEST +
-                             "SELECT COUNT(*) FROM best WHERE pick = 1 AND name_id <> $1"
-                             " AND (ms < $2 OR (ms = $2 AND (submitted < $3"
-                             " OR (submitted = $3 AND id < $4))))",
-                         {kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
+    auto rows = connection.query(
+        "SELECT COUNT(*) FROM bests WHERE name_id <> $1"
+        " AND (ms < $2 OR (ms = $2 AND (submitted < $3 OR (submitted = $3 AND run_id < $4))))",
+        {kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
     return 1 + static_cast<int>(toInt(rows.at(0).at(0)));
+}
+
+// A run just put on the board becomes its name's best if it comes first.
+// PostgreSQL takes the name's row in bests and weighs the condition against
+// its latest version, so two boards keeping runs of one name at once still
+// leave the better one.
+void offerBest(SqlConnection& connection, const KeptRun& kept) {
+    connection.query(
+        "INSERT INTO bests (name_id, run_id, ms, submitted) VALUES ($1, $2, $3, $4)"
+        " ON CONFLICT (name_id) DO UPDATE SET run_id = excluded.run_id, ms = excluded.ms,"
+        " submitted = excluded.submitted"
+        " WHERE excluded.ms < bests.ms OR (excluded.ms = bests.ms AND (excluded.submitted <"
+        " bests.submitted OR (excluded.submitted = bests.submitted AND excluded.run_id <"
+        " bests.run_id)))",
+        {kept.nameId, kept.run.id, int64_t{kept.run.ms}, kept.run.submitted});
+}
+
+// A run taken off the board, or put back: its name's best is chosen again.
+void chooseBest(SqlConnection& connection, int64_t nameId) {
+    connection.query("DELETE FROM bests WHERE name_id = $1", {nameId});
+    connection.query(
+        "INSERT INTO bests (name_id, run_id, ms, submitted)"
+        " SELECT name_id, id, ms, submitted FROM runs WHERE name_id = $1 AND off_board = ''"
+        " ORDER BY ms, submitted, id LIMIT 1",
+        {nameId});
 }
 
 // The same identity was kept by another transaction between our look and
@@ -146,6 +166,7 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
             if (inserted.empty()) throw KeptMeanwhile{};
             auto kept = runByIdentity(connection, run.identity);
             if (!kept) throw StoreError("a run just kept cannot be read back");
+            offerBest(connection, *kept);
             return SubmitResult{SubmitStatus::Created, kept->run, rankOf(connection, *kept),
                                 claimed};
         });
@@ -163,14 +184,12 @@ BoardPage SqlStore::board(int limit, int offset) {
     if (offset < 0) offset = 0;
     return transact(Transaction::Read, [&](SqlConnection& connection) {
         BoardPage page;
-        page.total = static_cast<int>(toInt(
-            connection.query("SELECT COUNT(DISTINCT name_id) FROM runs WHERE off_board = ''", {})
-                .at(0)
-                .at(0)));
-        auto rows = connection.query(BEST + "SELECT " + RUN_COLUMNS +
-                                         " FROM best b JOIN runs r ON r.id = b.id"
-                                         " JOIN names n ON n.id = r.name_id WHERE b.pick = 1"
-                                         " ORDER BY b.ms, b.submitted, b.id LIMIT $1 OFFSET $2",
+        page.total =
+            static_cast<int>(toInt(connection.query("SELECT COUNT(*) FROM bests", {}).at(0).at(0)));
+        auto rows = connection.query("SELECT " + RUN_COLUMNS +
+                                         " FROM bests b JOIN runs r ON r.id = b.run_id"
+                                         " JOIN names n ON n.id = r.name_id"
+                                         " ORDER BY b.ms, b.submitted, b.run_id LIMIT $1 OFFSET $2",
                                      {int64_t{limit}, int64_t{offset}});
         int rank = offset;
         for (const SqlRow& row : rows) page.entries.push_back({++rank, storedRun(row)});
@@ -228,12 +247,12 @@ bool SqlStore::healthy() {
 
 bool SqlStore::setOffBoard(int64_t id, const std::string& reason, const std::string& gameVersion) {
     return transact(Transaction::Write, [&](SqlConnection& connection) {
-        return !connection
-                    .query(
-                        "UPDATE runs SET off_board = $2, game_version = $3 WHERE id = $1"
-                        " RETURNING id",
-                        {id, reason, gameVersion})
-                    .empty();
+        auto updated = connection.query(
+            "UPDATE runs SET off_board = $2, game_version = $3 WHERE id = $1 RETURNING name_id",
+            {id, reason, gameVersion});
+        if (updated.empty()) return false;
+        chooseBest(connection, toInt(updated[0].at(0)));
+        return true;
     });
 }
 
