@@ -69,6 +69,7 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
       pool(pool),
       settings(settings),
       rateLimit(settings.submissionsPerMinute),
+      cache(store, PAGE_AGE),
       http(std::chrono::seconds(REQUEST_SECONDS)) {
     const int threads = settings.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -217,6 +218,7 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
     const SubmitResult kept =
         store.submit(name.name, key.empty() ? "" : BoardKey::hash(key), BoardKey::hash(newKey),
                      std::get<ProvenRun>(result), nowMs());
+    if (kept.status == SubmitStatus::Created) cache.forget();
     if (kept.status == SubmitStatus::WrongKey) {
         refuse(response, 403,
                key.empty() ? "the name \"" + name.name + "\" is claimed: send its key"
@@ -250,7 +252,7 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
         }
         offset = *value;
     }
-    const BoardPage page = store.board(static_cast<int>(limit), static_cast<int>(offset));
+    const BoardPage page = cache.page(static_cast<int>(limit), static_cast<int>(offset));
     json entries = json::array();
     for (const BoardEntry& entry : page.entries) {
         json line = entryJson(entry.run);
@@ -288,7 +290,7 @@ void BoardServer::showRunFile(const httplib::Request& request, httplib::Response
 
 void BoardServer::showPage(httplib::Response& response) {
     response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    response.set_content(BoardPageHtml::render(store.board(50, 0), settings.site.has_value()),
+    response.set_content(BoardPageHtml::render(cache.page(50, 0), settings.site.has_value()),
                          "text/html; charset=utf-8");
 }
 

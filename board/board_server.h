@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "board/board_cache.h"
 #include "board/deadline_server.h"
 #include "board/rate_limit.h"
 #include "board/serve_settings.h"
@@ -16,6 +17,8 @@ class BoardServer {
 public:
     static constexpr size_t LARGEST_BODY = 256 * 1024;
     static constexpr int REQUEST_SECONDS = 10;
+    // How old a page of the board may be when another process changed it.
+    static constexpr std::chrono::milliseconds PAGE_AGE{1000};
 
     BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings);
     // Binds the address; the port it got (settings.port may be 0).
@@ -36,5 +39,6 @@ private:
     VerifierPool& pool;
     ServeSettings settings;
     RateLimit rateLimit;
+    BoardCache cache;
     DeadlineServer http;
 };

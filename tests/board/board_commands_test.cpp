@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,16 @@ TEST(BoardsSharingADatabase, ShowOneBoard) {
     const json fromFirst = get(first, "/api/board");
     EXPECT_EQ(fromFirst["total"], 11);
     EXPECT_EQ(fromFirst["entries"], get(second, "/api/board")["entries"]);
+
+    // A board keeps its pages for a second at most: a run the other keeps
+    // shows on it soon after, though it has just read the board.
+    EXPECT_EQ(post(second, submission("Late", distinctClear(300))).status, 201);
+    const auto kept = std::chrono::steady_clock::now();
+    while (get(first, "/api/board")["total"] != 12 &&
+           std::chrono::steady_clock::now() - kept < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(get(first, "/api/board")["total"], 12);
 }
 
 TEST(BoardCommandLine, SaysHowToUseItAndRefusesWhatItDoesNotKnow) {

@@ -1,0 +1,21 @@
+#include "board/board_cache.h"
+
+BoardPage BoardCache::page(int limit, int offset) {
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(mutex);
+        const auto kept = pages.find({limit, offset});
+        if (kept != pages.end() && now - kept->second.read < maxAge) return kept->second.page;
+    }
+    // Read outside the lock: a slow database holds up no cached page.
+    BoardPage fresh = store.board(limit, offset);
+    std::lock_guard lock(mutex);
+    if (pages.size() >= MOST_PAGES) pages.clear();
+    pages[{limit, offset}] = Kept{now, fresh};
+    return fresh;
+}
+
+void BoardCache::forget() {
+    std::lock_guard lock(mutex);
+    pages.clear();
+}
