@@ -54,11 +54,4 @@ section="$work/section.md"
     echo "Goals: submissions at least half the bare core's verifications a second; board reads at least 2,000 a second; p99 under 100 ms for submissions paced at half the peak. The bare figure is one thread; the board plays runs in one worker process a core, beside its HTTP threads and the database, on the same cores as the clients."
 } >"$section"
 cat "$section"
-awk '/^## The board$/ { skip = 1; next } /^## / { skip = 0 } !skip' bench/RESULTS.md |
-    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/results.md"
-{
-    cat "$work/results.md"
-    echo
-    cat "$section"
-} >bench/RESULTS.md
-echo "wrote the section to bench/RESULTS.md"
+bash bench/put_section.sh "The board" "$section"

@@ -236,13 +236,5 @@ section="$work/section.md"
 } >"$section"
 
 cat "$section"
-# The section replaces its old self, wherever it stood, and goes last.
-awk '/^## The verifier$/ { skip = 1; next } /^## / { skip = 0 } !skip' bench/RESULTS.md |
-    sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/results.md"
-{
-    cat "$work/results.md"
-    echo
-    cat "$section"
-} >bench/RESULTS.md
-echo "wrote the section to bench/RESULTS.md"
+bash bench/put_section.sh "The verifier" "$section"
 exit "$status"

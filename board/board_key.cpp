@@ -37,10 +37,10 @@ std::string BoardKey::make() {
     return hex(bytes, sizeof bytes);
 }
 
-std::string BoardKey::hash(std::string_view key) {
+std::string BoardKey::sha256(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("OpenSSL: SHA-256 failed");
     }
     return hex(digest, length);

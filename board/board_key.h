@@ -12,5 +12,7 @@ public:
     static std::string make();
 
     // SHA-256 of the key's bytes, as 64 lowercase hex digits.
-    static std::string hash(std::string_view key);
+    static std::string hash(std::string_view key) { return sha256(key); }
+    // The same of any bytes (a run's identity is hashed so too).
+    static std::string sha256(std::string_view bytes);
 };

@@ -1,29 +1,15 @@
 #include "board/run_proof.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "board/board_key.h"
 #include "framework/replay.h"
 #include "game/game_outcome.h"
 #include "game/verifier.h"
 
 namespace {
-
-std::string sha256Hex(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += HEX[digest[i] >> 4];
-        hex += HEX[digest[i] & 15];
-    }
-    return hex;
-}
 
 // The last frame a file speaks of: where a run without Escape ends.
 uint32_t lastFrameOf(const ReplayScript& script) {
@@ -53,7 +39,7 @@ std::string RunProof::identity(const ReplayScript& script, uint32_t seed, uint32
         reading = line.input;
         canonical += Vesk_formatReplayLine(line.frame, line.input) + "\n";
     }
-    return sha256Hex(canonical);
+    return BoardKey::sha256(canonical);
 }
 
 std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,

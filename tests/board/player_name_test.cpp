@@ -101,22 +101,17 @@ TEST(PlayerName, RefusesMalformedUtf8) {
 }
 
 TEST(PlayerName, NamesTheUnprintableCharacterAndWhereItIs) {
-    const auto control = [](const char* codePoint, int at) {
-        return std::string("the name holds a control character (") + codePoint + ") at character " +
-               std::to_string(at);
+    // "the name holds WHAT (U+XXXX) at character N"
+    const auto holding = [](const char* what) {
+        return [what](const char* codePoint, int at) {
+            return std::string("the name holds ") + what + " (" + codePoint + ") at character " +
+                   std::to_string(at);
+        };
     };
-    const auto format = [](const char* codePoint, int at) {
-        return std::string("the name holds an invisible formatting character (") + codePoint +
-               ") at character " + std::to_string(at);
-    };
-    const auto noncharacter = [](const char* codePoint, int at) {
-        return std::string("the name holds a noncharacter (") + codePoint + ") at character " +
-               std::to_string(at);
-    };
-    const auto privateUse = [](const char* codePoint, int at) {
-        return std::string("the name holds a private-use character (") + codePoint +
-               ") at character " + std::to_string(at);
-    };
+    const auto control = holding("a control character");
+    const auto format = holding("an invisible formatting character");
+    const auto noncharacter = holding("a noncharacter");
+    const auto privateUse = holding("a private-use character");
     const Refused cases[] = {
         {"ab\a", control("U+0007", 3)},
         {std::string("a\0b", 3), control("U+0000", 2)},

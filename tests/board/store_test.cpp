@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <map>
 #include <set>
@@ -477,24 +479,32 @@ TEST_P(StoreTest, ThreadsSubmittingAtOnceAllLand) {
 TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
     std::unique_ptr<Store> other = openStore(database);
     constexpr int ROUNDS = 20;
-    for (int round = 0; round < ROUNDS; ++round) {
-        const std::string name = "racer" + std::to_string(round);
-        SubmitResult results[2];
+    // One submission through each store, both let go at once; what each got.
+    // A store error in either thread fails the test, not the program.
+    const auto race = [&](const std::function<SubmitResult(int side, Store& board)>& submit) {
+        std::array<SubmitResult, 2> results;
         std::latch start(2);
-        auto race = [&](int side, Store& board) {
+        auto side = [&](int index, Store& board) {
             start.arrive_and_wait();
-            const std::string key = "key" + std::to_string(side);
             try {
-                results[side] = board.submit(side ? name : "RACER" + std::to_string(round), key,
-                                             key, provenRun(name + "/" + key, 1000 + side), 10);
+                results[index] = submit(index, board);
             } catch (const StoreError& error) {
                 ADD_FAILURE() << error.what();
             }
         };
-        std::thread a(race, 0, std::ref(*store));
-        std::thread b(race, 1, std::ref(*other));
+        std::thread a(side, 0, std::ref(*store));
+        std::thread b(side, 1, std::ref(*other));
         a.join();
         b.join();
+        return results;
+    };
+    for (int round = 0; round < ROUNDS; ++round) {
+        const std::string name = "racer" + std::to_string(round);
+        const auto results = race([&](int side, Store& board) {
+            const std::string key = "key" + std::to_string(side);
+            return board.submit(side ? name : "RACER" + std::to_string(round), key, key,
+                                provenRun(name + "/" + key, 1000 + side), 10);
+        });
         const int winner = results[0].claimed ? 0 : 1;
         ASSERT_TRUE(results[winner].claimed) << name << ": nobody claimed it";
         EXPECT_EQ(results[winner].status, SubmitStatus::Created);
@@ -510,22 +520,10 @@ TEST_P(StoreTest, TwoStoresRacingForOneNameLeaveOneOwner) {
 
     // The same run sent through both at once is kept once.
     for (int round = 0; round < ROUNDS; ++round) {
-        SubmitResult results[2];
-        std::latch start(2);
-        auto race = [&](int side, Store& board) {
-            start.arrive_and_wait();
+        const auto results = race([&](int side, Store& board) {
             const std::string name = "dup" + std::to_string(round) + "-" + std::to_string(side);
-            try {
-                results[side] =
-                    board.submit(name, "k", "k", provenRun("dup" + std::to_string(round), 500), 30);
-            } catch (const StoreError& error) {
-                ADD_FAILURE() << error.what();
-            }
-        };
-        std::thread a(race, 0, std::ref(*store));
-        std::thread b(race, 1, std::ref(*other));
-        a.join();
-        b.join();
+            return board.submit(name, "k", "k", provenRun("dup" + std::to_string(round), 500), 30);
+        });
         std::multiset<SubmitStatus> statuses{results[0].status, results[1].status};
         EXPECT_EQ(statuses,
                   (std::multiset<SubmitStatus>{SubmitStatus::Created, SubmitStatus::Existing}));
