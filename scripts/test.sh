@@ -141,13 +141,15 @@ cmake --build --preset default -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
 # The sanitizer build runs beside the suite: much of the suite waits on
-# processes and windows, and the compiler fills that time. One clang build
+# processes and windows, and the compiler fills that time. It runs at a lower
+# priority (nice 10), as does the browser build, so that the suite's games,
+# some of which wait on their windows within a bound, come first. One clang build
 # holds both checked runs: the suite instrumented with ASan, LSan and UBSan,
 # and the libFuzzer targets (their coverage instrumentation costs the suite
 # little, and a second instrumented build would cost minutes).
 if [ "$checked" != 0 ]; then
     # In a session of its own, so that a failing run can stop the whole build.
-    setsid bash -c "$(declare -f configure)"'
+    setsid nice -n 10 bash -c "$(declare -f configure)"'
         configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs" \
         >build-sanitize.log 2>&1 &
     sanitizer_build=$!
@@ -156,7 +158,7 @@ fi
 # The browser version's site, for the browser tests, is built beside the
 # suite as well (in a session of its own, for the same reason), in the web
 # preset's build/web, where the browser tests look for it.
-setsid bash web/build.sh >build/web-build.log 2>&1 &
+setsid nice -n 10 bash web/build.sh >build/web-build.log 2>&1 &
 web_build=$!
 
 if [ "$checked" != 0 ]; then
@@ -185,13 +187,15 @@ keep_test_log() {
     done
     return 0
 }
-# Left out of the sanitizer run: the browser tests (none of their code is
-# instrumented); the launcher and package tests, which wrap in shell the
+# Left out of the sanitizer run: the browser tests and the checks of the
+# layers and of the headless programs' libraries (none of their code is
+# instrumented, and every tool they start would load the preloaded Mesa);
+# the launcher and package tests, which wrap in shell the
 # same game binary the rest of this pass already runs, and whose real-key
 # games run at the game's own pace; and ClearReplay's three games, each the
 # very run of BinaryAgreementTest's clear (the same binary, file, pace and
 # trace), which this pass already makes once.
-not_instrumented='^(web_browser.*|launcher_.*|package_.*|ClearReplay\..*)$'
+not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
 
 # The browser's pacing test checks the page's frame periods and the music's
 # fade, which any work beside it stretches, even at the lowest priority: it

@@ -153,7 +153,9 @@ TEST_P(PacingTest, OnlyAnUnpacedReplaySkipsTheFrameWait) {
         // after a second of play and once there are frames enough to tell
         // their pace. Unpaced, that second would hold hundreds of frames,
         // the first one's slow start a small part of it.
-        ASSERT_TRUE(game.waitForWindow(30));
+        ASSERT_TRUE(game.waitForWindow(30))
+            << std::ranges::count(readWholeFile(game.file("trace.jsonl")), '\n')
+            << " frames traced without a window found";
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(waitForFrames(game, BY_HAND_FRAMES, 60));
         ASSERT_EQ(sendCloseRequest(game.window(), false), "");

@@ -12,13 +12,13 @@ namespace {
 
 // One bullet as the enemy fired it: update number (from 1), direction,
 // period, and where it started.
-struct Shot {
+struct FiredBullet {
     int update, direction, period;
     float x, y;
-    bool operator==(const Shot&) const = default;
+    bool operator==(const FiredBullet&) const = default;
 };
 
-void PrintTo(const Shot& s, std::ostream* os) {
+void PrintTo(const FiredBullet& s, std::ostream* os) {
     *os << "{update " << s.update << ", " << s.direction << " p" << s.period << " at (" << s.x
         << ", " << s.y << ")}";
 }
@@ -27,8 +27,8 @@ class EnemyTest : public GameTest {
 protected:
     // Updates only this enemy and lists the bullets of each update; the
     // bullets are taken out of play again so the pool never fills.
-    std::vector<Shot> firing(Enemy* enemy, int updates) {
-        std::vector<Shot> fired;
+    std::vector<FiredBullet> firing(Enemy* enemy, int updates) {
+        std::vector<FiredBullet> fired;
         for (int i = 1; i <= updates; i++) {
             enemy->update();
             for (Bullet& bullet : bullets->getArray()) {
@@ -48,13 +48,13 @@ TEST_F(EnemyTest, GunnerFiresOnItsFirstUpdateAndEveryHundredTwentieth) {
     EXPECT_EQ(enemy->x, 611);
     EXPECT_EQ(enemy->y, 227);
     EXPECT_EQ(firing(enemy, 241),
-              (std::vector<Shot>{
+              (std::vector<FiredBullet>{
                   {1, 180, 6, 611, 227}, {121, 180, 6, 611, 227}, {241, 180, 6, 611, 227}}));
 }
 
 TEST_F(EnemyTest, DiagonalGunnerAlternatesUpAndDownEveryHundredTwenty) {
     Enemy* enemy = addEnemyOnGrid(Enemy::DIAGONAL_GUNNER, 9, 3, 0, 0);
-    EXPECT_EQ(firing(enemy, 481), (std::vector<Shot>{{1, 135, 30, 247, 279},
+    EXPECT_EQ(firing(enemy, 481), (std::vector<FiredBullet>{{1, 135, 30, 247, 279},
                                                      {121, 225, 30, 247, 279},
                                                      {241, 135, 30, 247, 279},
                                                      {361, 225, 30, 247, 279},
@@ -63,7 +63,7 @@ TEST_F(EnemyTest, DiagonalGunnerAlternatesUpAndDownEveryHundredTwenty) {
 
 TEST_F(EnemyTest, HoppingGunnerFiresFromTheLaneItHoppedTo) {
     Enemy* enemy = addEnemyOnGrid(Enemy::HOPPER, 19, 1, 0, 0);
-    const std::vector<Shot> fired = firing(enemy, 600);
+    const std::vector<FiredBullet> fired = firing(enemy, 600);
     ASSERT_EQ(fired.size(), 7u);
     const std::vector<std::tuple<int, int, int>> schedule = {
         {1, 135, 10},   {121, 225, 10}, {241, 135, 10}, {300, 180, 7},
@@ -102,7 +102,7 @@ TEST_F(EnemyTest, HoppingGunnerOnAnOuterLaneIsClampedToTheBand) {
 TEST_F(EnemyTest, BossPlacesEscortsInTheLaneCycleAndHopsWithAVolley) {
     Enemy* boss = addEnemyOnGrid(Enemy::BOSS, 24, 1, 0, 0);
     std::vector<std::pair<int, float>> escorts;  // (update, lane centre)
-    std::vector<Shot> volley;
+    std::vector<FiredBullet> volley;
     for (int i = 1; i <= 481; i++) {
         const int before = countEnemies();
         const float oldY = boss->y;
@@ -128,7 +128,7 @@ TEST_F(EnemyTest, BossPlacesEscortsInTheLaneCycleAndHopsWithAVolley) {
     EXPECT_EQ(escorts, (std::vector<std::pair<int, float>>{
                            {1, 201}, {121, 279}, {241, 227}, {361, 253}, {481, 201}}));
     // y of each volley bullet: 0 from the lane left, 1 from the new lane.
-    const std::vector<Shot> expected = {{61, 180, 12, 637, 0},  {61, 180, 8, 637, 0},
+    const std::vector<FiredBullet> expected = {{61, 180, 12, 637, 0},  {61, 180, 8, 637, 0},
                                         {61, 180, 4, 637, 0},   {61, 180, 10, 637, 1},
                                         {61, 180, 5, 637, 1},   {361, 180, 12, 637, 0},
                                         {361, 180, 8, 637, 0},  {361, 180, 4, 637, 0},

@@ -164,8 +164,6 @@ TEST_F(LevelTest, EmptyRowDrawsNothingAndKeepsItsCounter) {
     EXPECT_EQ(Level::waveCount, 7);
 }
 
-}  // namespace
-
 // The letters are white: every pixel of their ink is a grey (the font's
 // blended rows) and the strokes are pure white.
 TEST_F(LevelTest, RowOfLettersIsDrawnInWhite) {
@@ -185,3 +183,5 @@ TEST_F(LevelTest, RowOfLettersIsDrawnInWhite) {
     EXPECT_GT(white, 40);
     EXPECT_EQ(coloured, 0);
 }
+
+}  // namespace

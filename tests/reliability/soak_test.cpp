@@ -14,7 +14,6 @@
 #include "framework/random.h"
 #include "framework/sound.h"
 #include "game/game_run.h"
-#include "game/game_run.h"
 #include "game/level.h"
 #include "game/pools.h"
 #include "tests/reliability/pilot.h"

@@ -13,7 +13,7 @@ constexpr const char* CLEAR_FILE = MOSSFALCON_REPLAY_DIR "/clear-seed-7.txt";
 // Unpaced, the clear's 3331 frames take 10 to 25 s of real time here, and
 // up to 75 s in the sanitizer build on a machine busy with other work; the
 // bound leaves room beyond that.
-constexpr int RUN_SECONDS = 180;
+constexpr int CLEAR_RUN_SECONDS = 180;
 constexpr size_t STAGE_LETTER_COUNT = 27;
 
 // The states in the order they appear, each once per stretch.
@@ -29,7 +29,7 @@ std::vector<int> stateOrder(const Trace& trace) {
 TEST(ClearReplay, PlaysTheWholeStageToTheClearScreen) {
     GameProcess game;
     startReplay(game, CLEAR_FILE);
-    ASSERT_EQ(game.waitForExit(RUN_SECONDS), 0);
+    ASSERT_EQ(game.waitForExit(CLEAR_RUN_SECONDS), 0);
     EXPECT_EQ(readWholeFile(game.file("run.log")), "dVesk system quit.\n");
     const Trace trace = readTrace(game.file("trace.jsonl"));
     ASSERT_FALSE(trace.empty());
@@ -62,10 +62,10 @@ TEST(ClearReplay, TwoReplaysGiveTheSameTrace) {
     const auto started = std::chrono::steady_clock::now();
     startReplay(first, CLEAR_FILE);
     startReplay(second, CLEAR_FILE);
-    ASSERT_EQ(first.waitForExit(RUN_SECONDS), 0);
+    ASSERT_EQ(first.waitForExit(CLEAR_RUN_SECONDS), 0);
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
-    ASSERT_EQ(second.waitForExit(std::max(1, RUN_SECONDS - static_cast<int>(spent.count()))), 0);
+    ASSERT_EQ(second.waitForExit(std::max(1, CLEAR_RUN_SECONDS - static_cast<int>(spent.count()))), 0);
     const Trace a = readTrace(first.file("trace.jsonl"));
     const Trace b = readTrace(second.file("trace.jsonl"));
     ASSERT_FALSE(a.empty());
