@@ -130,22 +130,15 @@ void BoardServer::route() {
     });
     http.set_exception_handler(
         [](const httplib::Request& request, httplib::Response& response, std::exception_ptr error) {
+            bool database = false;
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& caught) {
+                database = dynamic_cast<const StoreError*>(&caught) != nullptr;
                 std::cerr << "mossfalcon-board: " << request.method << " " << request.path << ": "
                           << caught.what() << "\n";
             } catch (...) {
             }
-            const bool database = [&] {
-                try {
-                    std::rethrow_exception(error);
-                } catch (const StoreError&) {
-                    return true;
-                } catch (...) {
-                    return false;
-                }
-            }();
             refuse(response, database ? 503 : 500,
                    database ? "the database does not answer; nothing was kept"
                             : "the board failed on this request");

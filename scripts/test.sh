@@ -11,9 +11,9 @@
 # The game is deterministic, so a test that fails once has found a fault:
 # every test fails the run on its first failure, except those labelled
 # `timing` (they depend on the wall clock or the shared X keyboard), which
-# run apart, after the rest, with nothing beside them but work at the lowest
-# priority, and may run once more; every such retry is printed in the
-# summary. Under CI=true a test that did not run (skipped) fails the run.
+# run apart, with nothing beside them but a build or the fuzzers at the
+# lowest priority, and may run once more; every such retry is printed in
+# the summary. No test with a bound of its own runs beside them. Under CI=true a test that did not run (skipped) fails the run.
 # The run ends with the time of each stage. The builds and the sanitizer
 # run's environment are the presets of CMakePresets.json (default, sanitize,
 # web), so that a test that fails here fails the same way alone, for example
@@ -43,7 +43,7 @@ stage() {
 }
 summary() {
     local status=$?
-    for group in "${sanitizer_build:-}" "${web_build:-}" "${sanitizer_suite:-}"; do
+    for group in "${sanitizer_build:-}" "${web_build:-}"; do
         if [ -n "$group" ] && kill -0 "$group" 2>/dev/null; then
             kill -- -"$group" 2>/dev/null || true
         fi
@@ -74,14 +74,12 @@ export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 jobs=$(nproc)
 
 # ctest under Xvfb, its output kept in LOG; under CI=true a skipped test
-# fails, with ctest's reason printed. Two runs at once look for a free
-# display from different numbers (first_display), so that they never race
-# for the same one.
+# fails, with ctest's reason printed.
 run_ctest() {
     local log=$1
     shift
     local status=0
-    xvfb-run -a -n "${first_display:-99}" -s "-screen 0 1024x768x24" \
+    xvfb-run -a -s "-screen 0 1024x768x24" \
         ctest "$@" 2>&1 | tee "$log" || status=$?
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
@@ -140,38 +138,46 @@ configure default build >/dev/null
 cmake --build --preset default -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
-# The sanitizer build runs beside the suite: much of the suite waits on
-# processes and windows, and the compiler fills that time. It runs at a lower
-# priority (nice 10), as does the browser build, so that the suite's games,
-# some of which wait on their windows within a bound, come first. One clang build
-# holds both checked runs: the suite instrumented with ASan, LSan and UBSan,
-# and the libFuzzer targets (their coverage instrumentation costs the suite
-# little, and a second instrumented build would cost minutes).
-if [ "$checked" != 0 ]; then
-    # In a session of its own, so that a failing run can stop the whole build.
-    setsid nice -n 10 bash -c "$(declare -f configure)"'
-        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs" \
-        >build-sanitize.log 2>&1 &
-    sanitizer_build=$!
-fi
 
 # The browser version's site, for the browser tests, is built beside the
-# suite as well (in a session of its own, for the same reason), in the web
+# suite, at a lower priority (nice 10) so that the suite's games, some of
+# which wait on their windows within a bound, come first; in a session of
+# its own, so that a failing run can stop the whole build; in the web
 # preset's build/web, where the browser tests look for it.
 setsid nice -n 10 bash web/build.sh >build/web-build.log 2>&1 &
 web_build=$!
 
-if [ "$checked" != 0 ]; then
-    stage "suite (the sanitizer build and the browser build beside it)"
-else
-    stage "suite (the browser build beside it)"
-fi
+stage "suite (the browser build beside it)"
 run_ctest build/suite.log --preset default --timeout 600 -j"$jobs" -LE timing "$@"
 
+# The browser's pacing test checks the page's frame periods and the music's
+# fade, which any work beside it stretches, even at the lowest priority: it
+# runs alone. The other timing tests wait on the wall clock (the game's own
+# pace, real key presses); the sanitizer build fills the time they leave
+# idle, at the lowest priority (nice 19), so that it takes only what they do
+# not use. Only the compiler waits there: no test with a bound of its own
+# runs starved beside them.
+wait_for_build "$web_build" build/web-build.log browser
+stage "browser pacing test"
+run_timing_tests default build pacing -R '^web_browser_pacing$' "$@"
 if [ "$checked" != 0 ]; then
-    stage "sanitizer build, the rest of it"
-    wait_for_build "$sanitizer_build" build-sanitize.log sanitizer
+    # One clang build holds both checked runs: the suite instrumented with
+    # ASan, LSan and UBSan, and the libFuzzer targets (their coverage
+    # instrumentation costs the suite little, and a second instrumented
+    # build would cost minutes). In a session of its own, as the browser's.
+    setsid nice -n 19 bash -c "$(declare -f configure)"'
+        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs" \
+        >build-sanitize.log 2>&1 &
+    sanitizer_build=$!
+    stage "timing tests (the sanitizer build beside them, at nice 19)"
+else
+    stage "timing tests"
 fi
+run_timing_tests default build timing -E '^web_browser_pacing$' "$@"
+
+[ "$checked" = 0 ] && exit 0
+stage "sanitizer build, the rest of it"
+wait_for_build "$sanitizer_build" build-sanitize.log sanitizer
 
 # The sanitize test preset sends ASan's and LSan's reports to files in
 # build-sanitize/reports/, printed below, so that one from a process whose
@@ -181,6 +187,8 @@ fi
 # tests/sanitizers/CMakeLists.txt.
 reports="$PWD/build-sanitize/reports"
 logs="$PWD/build-sanitize/test-logs"
+rm -rf "$reports" "$logs" build-sanitize/Testing/Temporary/LastTest*.log
+mkdir -p "$reports" "$logs"
 keep_test_log() {
     for log in build-sanitize/Testing/Temporary/LastTest*.log; do
         [ -f "$log" ] && cp "$log" "$logs/$1-$(basename "$log")"
@@ -190,67 +198,38 @@ keep_test_log() {
 # Left out of the sanitizer run: the browser tests and the checks of the
 # layers and of the headless programs' libraries (none of their code is
 # instrumented, and every tool they start would load the preloaded Mesa);
-# the launcher and package tests, which wrap in shell the
-# same game binary the rest of this pass already runs, and whose real-key
-# games run at the game's own pace; and ClearReplay's three games, each the
-# very run of BinaryAgreementTest's clear (the same binary, file, pace and
-# trace), which this pass already makes once.
+# the launcher and package tests, which wrap in shell the same game binary
+# the rest of this pass already runs, and whose real-key games run at the
+# game's own pace; and ClearReplay's two games, each the very run of
+# BinaryAgreementTest's clear (the same binary, file, pace and trace), which
+# this pass already makes once.
 not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
 
-# The browser's pacing test checks the page's frame periods and the music's
-# fade, which any work beside it stretches, even at the lowest priority: it
-# runs alone. The other timing tests wait on the wall clock (the game's own
-# pace, real key presses) and have an X server of their own; the sanitizer
-# suite fills the time they leave idle, at the lowest priority (nice 19), so
-# that it takes only what they do not use.
-wait_for_build "$web_build" build/web-build.log browser
-stage "browser pacing test"
-run_timing_tests default build pacing -R '^web_browser_pacing$' "$@"
-if [ "$checked" != 0 ]; then
-    rm -rf "$reports" "$logs" build-sanitize/Testing/Temporary/LastTest*.log
-    mkdir -p "$reports" "$logs"
-    # One test more than the cores: an instrumented replay waits on its
-    # window and its renderer's thread for about a sixth of its time.
-    # pipefail as here, or run_ctest would hand on tee's status, not ctest's.
-    setsid nice -n 19 bash -c "set -o pipefail; $(declare -f run_ctest)"'
-        run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$0" \
-            -LE timing -E "$1" "${@:2}"' "$((jobs + 1))" "$not_instrumented" "$@" \
-        >build-sanitize/suite-run.log 2>&1 &
-    sanitizer_suite=$!
-    stage "timing tests (the sanitizer suite beside them, at nice 19)"
-else
-    stage "timing tests"
-fi
-first_display=200 run_timing_tests default build timing -E '^web_browser_pacing$' "$@"
-
-[ "$checked" = 0 ] && exit 0
-
-# Both fuzz targets at once, a core each, for FUZZ_SECONDS. New inputs go to
-# a scratch corpus; the committed seeds are only read. A crash, leak, UB
-# report or failed check ends the target with a non-zero status and leaves
-# its input in build-sanitize/ (commit it under tests/fuzz/regressions/).
-# They start once the instrumented suite has passed, at the lowest priority,
-# in the time its timing tests leave idle.
+# Both fuzz targets at once for FUZZ_SECONDS, at the lowest priority, in the
+# time the instrumented suite leaves idle. New inputs go to a scratch
+# corpus; the committed seeds are only read. A crash, leak, UB report or
+# failed check ends the target with a non-zero status and leaves its input
+# in build-sanitize/ (commit it under tests/fuzz/regressions/).
 targets=(replay run_options)
-start_fuzzers() {
-    for target in "${targets[@]}"; do
-        scratch="build-sanitize/corpus-$target"
-        mkdir -p "$scratch"
-        nice -n 19 "build-sanitize/tests/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" \
-            -timeout=10 -rss_limit_mb=2048 -dict=tests/fuzz/replay.dict -print_final_stats=1 \
-            -artifact_prefix="build-sanitize/$target-" "$scratch" "tests/fuzz/corpus/$target" \
-            >"build-sanitize/fuzz-$target.log" 2>&1 &
-        fuzzers+=($!)
-    done
-}
+for target in "${targets[@]}"; do
+    scratch="build-sanitize/corpus-$target"
+    mkdir -p "$scratch"
+    nice -n 19 "build-sanitize/tests/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-30}" \
+        -timeout=10 -rss_limit_mb=2048 -dict=tests/fuzz/replay.dict -print_final_stats=1 \
+        -artifact_prefix="build-sanitize/$target-" "$scratch" "tests/fuzz/corpus/$target" \
+        >"build-sanitize/fuzz-$target.log" 2>&1 &
+    fuzzers+=($!)
+done
 
-stage "suite under the sanitizers, the rest of it"
+# One test more than the cores: an instrumented replay waits on its window
+# and its renderer's thread for about a sixth of its time. Then its timing
+# tests, with nothing beside them but what is left of the fuzzing.
+stage "suite under the sanitizers (the fuzzers beside it, at nice 19)"
 status=0
-wait "$sanitizer_suite" || status=$?
-cat build-sanitize/suite-run.log
+run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$((jobs + 1))" \
+    -LE timing -E "$not_instrumented" "$@" || status=$?
 keep_test_log suite
 if [ "$status" = 0 ]; then
-    start_fuzzers
     run_timing_tests sanitize build-sanitize timing -E "$not_instrumented" "$@" || status=$?
     keep_test_log timing
 fi
@@ -263,7 +242,7 @@ if [ -n "$(ls -A "$reports")" ] ||
 fi
 [ "$status" = 0 ] || exit "$status"
 
-stage "fuzzing for ${FUZZ_SECONDS:-30} s, the rest of it"
+stage "fuzzing, the rest of it"
 failed=0
 for i in "${!targets[@]}"; do
     target=${targets[$i]}

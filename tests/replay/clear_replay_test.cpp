@@ -26,17 +26,10 @@ std::vector<int> stateOrder(const Trace& trace) {
     return order;
 }
 
-TEST(ClearReplay, PlaysTheWholeStageToTheClearScreen) {
-    GameProcess game;
-    startReplay(game, CLEAR_FILE);
-    ASSERT_EQ(game.waitForExit(CLEAR_RUN_SECONDS), 0);
-    EXPECT_EQ(readWholeFile(game.file("run.log")), "dVesk system quit.\n");
-    const Trace trace = readTrace(game.file("trace.jsonl"));
-    ASSERT_FALSE(trace.empty());
+// Title, play, the pause after the boss's fall, the clear screen: never a
+// game over, and the whole stage played.
+void expectTheWholeStageToTheClearScreen(const Trace& trace) {
     for (size_t i = 0; i < trace.size(); ++i) ASSERT_EQ(trace[i]["frame"], i);
-
-    // Title, play, the pause after the boss's fall, the clear screen: never
-    // a game over.
     EXPECT_EQ(stateOrder(trace), (std::vector<int>{0, 1, 6, 7}));
     EXPECT_EQ(trace.front()["level"]["remaining"].get<std::string>().size(), STAGE_LETTER_COUNT);
     bool bossSeen = false;
@@ -54,7 +47,7 @@ TEST(ClearReplay, PlaysTheWholeStageToTheClearScreen) {
     }
 }
 
-TEST(ClearReplay, TwoReplaysGiveTheSameTrace) {
+TEST(ClearReplay, TwoReplaysPlayTheWholeStageToTheSameClearScreen) {
     // Side by side, each at whatever speed the machine gives it, so their
     // frames fall at different times: the traces must not care. Both must
     // end within the one bound, counted from their common start.
@@ -66,9 +59,11 @@ TEST(ClearReplay, TwoReplaysGiveTheSameTrace) {
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
     ASSERT_EQ(second.waitForExit(std::max(1, CLEAR_RUN_SECONDS - static_cast<int>(spent.count()))), 0);
+    EXPECT_EQ(readWholeFile(first.file("run.log")), "dVesk system quit.\n");
     const Trace a = readTrace(first.file("trace.jsonl"));
     const Trace b = readTrace(second.file("trace.jsonl"));
     ASSERT_FALSE(a.empty());
+    expectTheWholeStageToTheClearScreen(a);
     const long difference = firstDifference(a, b);
     EXPECT_EQ(difference, -1) << "frames " << a.size() << " and " << b.size();
     if (difference >= 0 && difference < static_cast<long>(std::min(a.size(), b.size()))) {
