@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/binary/window_search.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,16 +157,10 @@ void GameProcess::start() {
 }
 
 bool GameProcess::waitForWindow(int seconds) {
-    // One search at a time, again until the deadline, rather than xdotool's
-    // own --sync: other tests' windows come and go on the shared display,
-    // and one that goes while xdotool reads the window tree ends its search
-    // at once with an X error (BadWindow). --all: both conditions must hold;
-    // by default xdotool takes either, and would find another test's window.
-    const std::string search = "xdotool search --all --pid " + std::to_string(pid) +
-                               " --name '^MossFalcon@$' 2>/dev/null | head -n 1";
+    WindowSearch search;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        windowId = run(search);
+        windowId = search.find(pid, "MossFalcon@");
         if (!windowId.empty()) return true;
         // Ended without a window: looked at without reaping, for waitForExit.
         siginfo_t info{};
