@@ -12,11 +12,12 @@
 # every test fails the run on its first failure, except those labelled
 # `timing` (they depend on the wall clock or the shared X keyboard), which
 # run apart, with nothing beside them but a build or the fuzzers at the
-# lowest priority, and may run once more; every such retry is printed in
-# the summary. No test with a bound of its own runs beside them. Under CI=true a test that did not run (skipped) fails the run.
-# The run ends with the time of each stage. The builds and the sanitizer
-# run's environment are the presets of CMakePresets.json (default, sanitize,
-# web), so that a test that fails here fails the same way alone, for example
+# lowest priority (no test with a time bound of its own), and may run once
+# more; every such retry is printed in the summary. Under CI=true a test
+# that did not run (skipped) fails the run. The run ends with the time of
+# each stage. The builds and the sanitizer run's environment are the
+# presets of CMakePresets.json (default, sanitize, web), so that a test that
+# fails here fails the same way alone, for example
 # `ctest --preset sanitize -R NAME` under xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
