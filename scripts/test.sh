@@ -152,15 +152,17 @@ stage "suite (the browser build beside it)"
 run_ctest build/suite.log --preset default --timeout 600 -j"$jobs" -LE timing "$@"
 
 # The browser's pacing test checks the page's frame periods and the music's
-# fade, which any work beside it stretches, even at the lowest priority: it
-# runs alone. The other timing tests wait on the wall clock (the game's own
+# fade, and the native unpaced replay how quickly its frames follow each
+# other; any work beside them stretches those, even at the lowest priority:
+# they run alone. The other timing tests wait on the wall clock (the game's own
 # pace, real key presses); the sanitizer build fills the time they leave
 # idle, at the lowest priority (nice 19), so that it takes only what they do
 # not use. Only the compiler waits there: no test with a bound of its own
 # runs starved beside them.
+alone='^web_browser_pacing$|/ReplayUnpaced( |$)'
 wait_for_build "$web_build" build/web-build.log browser
-stage "browser pacing test"
-run_timing_tests default build pacing -R '^web_browser_pacing$' "$@"
+stage "pacing tests (alone)"
+run_timing_tests default build pacing -R "$alone" "$@"
 if [ "$checked" != 0 ]; then
     # One clang build holds both checked runs: the suite instrumented with
     # ASan, LSan and UBSan, and the libFuzzer targets (their coverage
@@ -174,7 +176,7 @@ if [ "$checked" != 0 ]; then
 else
     stage "timing tests"
 fi
-run_timing_tests default build timing -E '^web_browser_pacing$' "$@"
+run_timing_tests default build timing -E "$alone" "$@"
 
 [ "$checked" = 0 ] && exit 0
 stage "sanitizer build, the rest of it"
