@@ -220,14 +220,16 @@ TEST_P(BoardApiTest, EveryKeptRunSurvivesTheBoardKilledAtRandomMoments) {
     std::vector<int64_t> kept;
     uint32_t frame = 100;
     for (int kill = 0; kill < 20; ++kill) {
-        BoardProcess& board = start();
+        // No rate limit: past it, the client's loop would be refused as fast
+        // as it can connect and fill the loopback's ports with closed ones.
+        BoardProcess& board = start({"--rate", "0"});
         std::atomic<bool> stop{false};
         std::atomic<int> answeredCount{0};
         std::vector<int64_t> answered;
         std::thread client([&] {
             while (!stop) {
-                const Answer answer = post(
-                    board, submission("p" + std::to_string(frame), withIdleKey(clear, frame, IDLE_KEY)));
+                const Answer answer = post(board, submission("p" + std::to_string(frame),
+                                                             withIdleKey(clear, frame, IDLE_KEY)));
                 ++frame;
                 if (answer.status == 201) {
                     answered.push_back(answer.body["id"].get<int64_t>());
