@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   session, startServer, launchBrowser, stop, openGame, waitFor, outcomesShown, verify, verifyJson, pageOutcomes,
-  storedBest, pressKey, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  storedBest, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
 const NATIVE_BINARY = process.env.NATIVE_BINARY;
@@ -42,30 +42,44 @@ function startNativeReplay(directory) {
   });
 }
 
-// Two tests watch a whole clear at the game's own pace and one plays a game
-// over; none checks time (each game counts its frames), so they run at once,
-// each in a browser of its own, whose storage, permissions and downloads no
-// other test sees.
+// One test watches a whole clear at the game's own pace and one plays a game
+// over; neither checks time (each game counts its frames), so they run at
+// once, each in a browser of its own, whose storage, permissions and
+// downloads no other test sees.
 describe('the browser version', {concurrency: true}, () => {
-  it('the clear replay runs as natively, frame for frame, with the same outcome; served, it sets no best time', async (t) => {
+  it('the clear replay opened from a file plays through its link as natively, frame for frame, to the same outcome, and sets no best time', async (t) => {
     assert.ok(process.env.DISPLAY, 'the native run needs an X display (scripts/test.sh gives one)');
+    const expected = verify(path.join(REPO, CLEAR_REPLAY));
+    assert.match(expected, /^GAME CLEAR \d\d:\d\d:\d\d\d frame \d+\n$/);
     // Both run at once: each paces itself, and neither's frames depend on time.
     const browser = await ownBrowser(t);
     const nativeDirectory = fs.mkdtempSync(path.join(WORK, 'native-'));
     const native = startNativeReplay(nativeDirectory);
 
-    const {page, problems, output} = await openGame(`?input=${CLEAR_REPLAY}&trace`, browser);
+    const {page, problems, output} = await openGame('', browser);
     await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
     assert.equal(await storedBest(page), null, 'a fresh browser keeps no best time');
-    const expected = verify(path.join(REPO, CLEAR_REPLAY));
+    assert.equal(await page.textContent('#best'), 'No clear yet.');
+    assert.equal(await page.isHidden('#watch-best'), true);
+    const loaded = page.waitForEvent('load');
+    await page.setInputFiles('#watch-file', path.join(REPO, CLEAR_REPLAY));
+    await loaded;
+    const {hash} = new URL(page.url());
+    assert.ok(hash.startsWith('#run='), `watched through its link: ${page.url()}`);
+    // The same link, with the page keeping the whole trace for the comparison.
+    await page.goto(`${session.baseUrl}?trace${hash}`);
+    await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
     assert.equal(await outcomesShown(page, 420), expected.trim());
     assert.deepEqual(await pageOutcomes(page), verifyJson(path.join(REPO, CLEAR_REPLAY)),
                      'the outcome as the game wrote it, as the verifier has it');
+    await page.screenshot({path: path.join(WORK, 'web-page.png')});
     await waitFor(page, () => Module.vesk.ended(), null, 60);
     const browserFrames = framesOf(await page.evaluate(() => Module.vesk.trace()));
     assert.ok(output.includes('dVesk system quit.'), 'the run ends with Escape, as natively');
-    // A served replay is watched, not played here: its clear is not this player's.
+    // The page weighs each outcome for the best as it shows it; a watched
+    // clear is not this player's.
     assert.equal(await page.textContent('#best'), 'No clear yet.');
+    assert.equal(await page.isHidden('#watch-best'), true);
     assert.equal(await storedBest(page), null);
     assert.deepEqual(problems, []);
     await page.close();
@@ -95,7 +109,11 @@ describe('the browser version', {concurrency: true}, () => {
     assert.equal(await page.textContent('h1'), 'MOSS FALCON <ASCII>');
 
     // A ship that does nothing is hit by the first bullet that reaches it.
-    await pressKey(page, 'Space');
+    // Space is held until the game has left the title: under load a short
+    // press can fall between two of the page's frames.
+    await page.keyboard.down('Space');
+    await waitFor(page, (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE, 60);
+    await page.keyboard.up('Space');
     const shown = await outcomesShown(page, 120);
     assert.match(shown, /^GAME OVER \d\d:\d\d:\d\d\d frame \d+$/);
     const endFrame = Number(/frame (\d+)/.exec(shown)[1]);
@@ -139,29 +157,6 @@ describe('the browser version', {concurrency: true}, () => {
     await loaded;
     await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
     assert.equal(await page.evaluate(() => Module.vesk.watched()), run);
-    assert.deepEqual(problems, []);
-    await page.close();
-  });
-
-  it('the clear replay opened from a file plays through its link to GAME CLEAR, and sets no best time', async (t) => {
-    const expected = verify(path.join(REPO, CLEAR_REPLAY));
-    assert.match(expected, /^GAME CLEAR \d\d:\d\d:\d\d\d frame \d+\n$/);
-    // A fresh browser: this starts without a best time.
-    const {page, problems} = await openGame('', await ownBrowser(t));
-    await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
-    assert.equal(await page.textContent('#best'), 'No clear yet.');
-    assert.equal(await page.isHidden('#watch-best'), true);
-
-    const loaded = page.waitForEvent('load');
-    await page.setInputFiles('#watch-file', path.join(REPO, CLEAR_REPLAY));
-    await loaded;
-    assert.ok(new URL(page.url()).hash.startsWith('#run='), `watched through its link: ${page.url()}`);
-    assert.equal(await outcomesShown(page, 300), expected.trim());
-    // The page weighs each outcome for the best as it shows it.
-    assert.equal(await page.textContent('#best'), 'No clear yet.', 'a watched clear is not this player\'s');
-    assert.equal(await page.isHidden('#watch-best'), true);
-    assert.equal(await storedBest(page), null);
-    await page.screenshot({path: path.join(WORK, 'web-page.png')});
     assert.deepEqual(problems, []);
     await page.close();
   });
