@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,19 @@ std::string postgresQuery(const std::string& url, const std::string& sql) {
     return PQntuples(result.get()) > 0 ? PQgetvalue(result.get(), 0, 0) : "";
 }
 
+// The SQLite files' folders this process made, removed when it ends, so that
+// runs of the suite do not pile them up in /tmp.
+void removeFolderAtExit(const std::string& folder) {
+    static std::vector<std::string> folders;
+    if (folders.empty()) {
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::string& made : folders) std::filesystem::remove_all(made, ignored);
+        });
+    }
+    folders.push_back(folder);
+}
+
 }  // namespace
 
 std::string databaseKindName(DatabaseKind kind) {
@@ -49,6 +64,7 @@ std::string freshDatabase(DatabaseKind kind) {
     if (kind == DatabaseKind::Sqlite) {
         char folder[] = "/tmp/board-test-XXXXXX";
         if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp");
+        removeFolderAtExit(folder);
         return std::string(folder) + "/" + name + ".sqlite";
     }
     const std::string server = postgresServerUrl();
