@@ -39,6 +39,7 @@ const char* BoardOptions::help() {
            "       mossfalcon-board list [NAME] [--database DB]\n"
            "       mossfalcon-board remove ID [--database DB]\n"
            "       mossfalcon-board rename OLD NEW [--database DB]\n"
+           "       mossfalcon-board submit BOARD_URL FILE --name NAME [--key-file FILE]\n"
            "       mossfalcon-board --help | --version\n"
            "\n"
            "A leaderboard of MOSS FALCON <ASCII> runs that keeps a time only when the game,\n"
@@ -50,6 +51,8 @@ const char* BoardOptions::help() {
            "  list        the kept runs, a name's only when given, with their ids\n"
            "  remove      take the run ID off the board (it is kept, and can be listed)\n"
            "  rename      give the name OLD the new name NEW\n"
+           "  submit      send the run FILE to the board at BOARD_URL under NAME; prints\n"
+           "              'Board: rank R of T with TIME', or the board's refusal (status 1)\n"
            "\n"
            "  --listen HOST:PORT  where to listen (127.0.0.1:8080; port 0: any free one);\n"
            "                      the first line printed is 'listening on http://HOST:PORT/'\n"
@@ -60,6 +63,9 @@ const char* BoardOptions::help() {
            "  --queue N           runs waiting to be played before a submission is\n"
            "                      refused with 503 (16)\n"
            "  --workers N         processes playing runs at once (the number of cores)\n"
+           "  --name NAME         the name a submitted run goes under\n"
+           "  --key-file FILE     the name's key, sent when FILE exists, and kept there\n"
+           "                      (readable by its owner only) when the board gives one\n"
            "\n"
            "SIGTERM finishes the requests in flight, then ends the board with status 0.\n";
 }
@@ -88,6 +94,10 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
             options.serve.queue = static_cast<size_t>(numberOption(word, argv[++i], 1, 4096));
         } else if (word == "--workers" && hasValue) {
             options.serve.workers = numberOption(word, argv[++i], 1, 64);
+        } else if (word == "--name" && hasValue) {
+            options.name = argv[++i];
+        } else if (word == "--key-file" && hasValue) {
+            options.keyFile = argv[++i];
         } else if (word.size() > 1 && word[0] == '-') {
             throw std::invalid_argument("unknown option or missing value: " + word);
         } else if (options.command.empty()) {
@@ -100,10 +110,13 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
     const size_t count = options.words.size();
     const bool fits = (command == "serve" && count == 0) || (command == "reverify" && count == 0) ||
                       (command == "list" && count <= 1) || (command == "remove" && count == 1) ||
-                      (command == "rename" && count == 2);
+                      (command == "rename" && count == 2) || (command == "submit" && count == 2);
     if (!fits) {
         throw std::invalid_argument(command.empty() ? "no command given"
                                                     : "wrong command or words: " + command);
+    }
+    if (command == "submit" && options.name.empty()) {
+        throw std::invalid_argument("submit needs --name NAME");
     }
     // Enough threads for every run that may wait, every worker's and a few
     // readers of the board besides.

@@ -6,6 +6,7 @@
 
 #include "board/board_commands.h"
 #include "board/board_options.h"
+#include "board/run_submission.h"
 
 int main(int argc, char** argv) {
     BoardOptions options;
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (options.command == "submit") {
+            const RunSubmission submission{options.words[0], options.words[1], options.name,
+                                           options.keyFile};
+            return submission.send(std::cout, std::cerr);
+        }
         return options.command == "serve" ? BoardCommands::serve(options)
                                           : BoardCommands::moderate(options);
     } catch (const std::exception& error) {

@@ -163,6 +163,8 @@ TEST(BoardCommandLine, SaysHowToUseItAndRefusesWhatItDoesNotKnow) {
                                                   {"remove"},
                                                   {"serve", "--listen", "8080"},
                                                   {"serve", "--rate", "-1"},
+                                                  {"submit", "http://127.0.0.1:1/", "run.txt"},
+                                                  {"submit", "--name", "Ada"},
                                                   {"dance"}}) {
         EXPECT_EQ(runBoardCommand(wrong).status, 2) << (wrong.empty() ? "" : wrong[0]);
     }

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# --submit on the installed tree, against a real mossfalcon-board on a
+# loopback port over a SQLite file: the rank printed in the board's words,
+# the name and its key remembered for that board (the key readable by the
+# player only), a refusal printed with a failing status, and nothing sent
+# or played on a usage error. The program is the stand-in, so that "nothing
+# played" can be seen.
+#
+#   submit_test.sh PREFIX REPLAY_DIR
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+. "$here/common.sh"
+prefix=$(realpath "$1") replays=$(realpath "$2")
+tree=$scratch/tree
+copy_tree "$prefix" "$tree"
+boards=$state/mossfalcon/boards
+
+"$prefix/games/mossfalcon-board" serve --listen 127.0.0.1:0 --database "$scratch/board.sqlite" \
+    >"$scratch/board.out" 2>"$scratch/board.err" &
+board_pid=$!
+trap 'kill "$board_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+url=''
+for _ in $(seq 300); do
+    url=$(sed -n '1s|^listening on \(http://127\.0\.0\.1:[0-9]*/\)$|\1|p' "$scratch/board.out")
+    [ -n "$url" ] && break
+    sleep 0.1
+done
+[ -n "$url" ] || fail "the board did not start: $(cat "$scratch/board.err")"
+
+# The committed clear's time is 00:53:516 (its GAME CLEAR in frame 3271).
+launch --submit "$replays/clear-seed-7.txt" --board "$url" --name Ada
+[ $status -eq 0 ] || fail "the clear: status $status: $(cat "$err")"
+[ "$(cat "$out")" = "Board: rank 1 of 1 with 00:53:516" ] || fail "the clear: $(cat "$out")"
+quiet
+! played || fail "--submit played the game"
+keys=("$boards"/*/*.key)
+[ ${#keys[@]} -eq 1 ] && [ -s "${keys[0]}" ] || fail "no key kept: $(ls -laR "$boards")"
+[ "$(stat -c %a "${keys[0]}")" = 600 ] || fail "the key file is $(stat -c %a "${keys[0]}")"
+for folder in "$boards" "$boards"/*/; do
+    [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder is $(stat -c %a "$folder")"
+done
+[ "$(cat "$boards"/*/name)" = Ada ] || fail "the name kept: $(cat "$boards"/*/name)"
+
+# Other runs of the same clear: 'a', which the game does not read, held in
+# frame FRAME (32 to 103, when nothing else is).
+clear_with_idle_key() {
+    awk -v frame="$1" '{ print } $0 == "31" { print frame " key=97"; print frame + 1 }' \
+        "$replays/clear-seed-7.txt" >"$2"
+    grep -qx "$1 key=97" "$2" || fail "clear-seed-7.txt has no line '31'"
+}
+
+# The best run, a run the board has not seen, goes under the name kept for
+# this board, with its key: still one name on the board.
+mkdir -p "$state/mossfalcon"
+clear_with_idle_key 40 "$state/mossfalcon/best.txt"
+launch --submit best --board "$url"
+[ $status -eq 0 ] && [ "$(cat "$out")" = "Board: rank 1 of 1 with 00:53:516" ] ||
+    fail "the best under the kept name: status $status: $(cat "$out") $(cat "$err")"
+
+# A second name claimed from here keeps the first one's key apart.
+clear_with_idle_key 60 "$scratch/bob.txt"
+launch --submit "$scratch/bob.txt" --board "$url" --name Bob
+[ $status -eq 0 ] && [ "$(cat "$out")" = "Board: rank 2 of 2 with 00:53:516" ] ||
+    fail "Bob's clear: status $status: $(cat "$out") $(cat "$err")"
+# Ada's key still opens her name. The rank answered is this run's: the
+# same time as Bob's best, sent after it.
+clear_with_idle_key 70 "$scratch/ada.txt"
+launch --submit "$scratch/ada.txt" --board "$url" --name Ada
+[ $status -eq 0 ] && [ "$(cat "$out")" = "Board: rank 2 of 2 with 00:53:516" ] ||
+    fail "Ada's after Bob's: status $status: $(cat "$out") $(cat "$err")"
+
+# Refusals, in the board's words: a run with no clear, and the claimed name
+# from a player without its key.
+launch --submit "$replays/game-over-and-again.txt" --board "$url"
+[ $status -eq 1 ] || fail "a game over: status $status"
+warned "Board: refused: the run holds no GAME CLEAR"
+rm "$boards"/*/*.key
+clear_with_idle_key 50 "$scratch/another-clear.txt"
+launch --submit "$scratch/another-clear.txt" --board "$url" --name ada
+[ $status -eq 1 ] || fail "a claimed name without its key: status $status: $(cat "$out")"
+warned 'Board: refused: the name "ada" is claimed: send its key'
+
+# Nothing to send, nowhere to send it, or no board there.
+# status|arguments|message
+cases=(
+    "1|--submit best --board $url|no run to submit at"
+    "2|--submit $replays/clear-seed-7.txt|--submit needs --board URL"
+    "2|--board $url|--board and --name go with --submit"
+    "1|--submit $replays/clear-seed-7.txt --board http://127.0.0.1:1/ --name Bo|Board: no answer from"
+)
+rm "$state/mossfalcon/best.txt"
+for row in "${cases[@]}"; do
+    IFS='|' read -r expected arguments message <<<"$row"
+    read -ra words <<<"$arguments"
+    launch "${words[@]}"
+    [ $status -eq "$expected" ] || fail "$arguments: status $status, expected $expected"
+    grep -qF -- "$message" "$err" || fail "$arguments: expected '$message' in: $(cat "$err")"
+    ! played || fail "$arguments: played the game"
+done
+echo "submitted, ranked, remembered and refused as the board said"
