@@ -6,6 +6,8 @@
 #   copy_tree PREFIX DEST   copies the tree and puts the stand-in in place
 #   launch ARG...           runs $tree's launcher; standard output in $out,
 #                           standard error in $err, exit status in $status
+#   refused ROW             checks one row "STATUS|ARGUMENTS|MESSAGE" of a
+#                           table of refusals (see below)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
@@ -48,3 +50,15 @@ warned() {
     [ "$(wc -l <"$err")" -eq 1 ] || fail "expected one message: $(cat "$err")"
 }
 quiet() { [ ! -s "$err" ] || fail "unexpected message: $(cat "$err")"; }
+# A refusal, "STATUS|ARGUMENTS|MESSAGE": the launcher run with ARGUMENTS
+# (split at spaces) ends with STATUS, says MESSAGE on standard error and
+# plays nothing.
+refused() {
+    local expected arguments message words
+    IFS='|' read -r expected arguments message <<<"$1"
+    read -ra words <<<"$arguments"
+    launch "${words[@]}"
+    [ $status -eq "$expected" ] || fail "$arguments: status $status, expected $expected"
+    grep -qF -- "$message" "$err" || fail "$arguments: expected '$message' in: $(cat "$err")"
+    ! played || fail "$arguments: the game was started"
+}

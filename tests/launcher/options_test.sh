@@ -38,13 +38,8 @@ bad_options=(
 )
 printf 'seed 7\n5 key=32\n3\n' >"$scratch/bad.txt"
 for row in "${bad_options[@]}"; do
-    IFS='|' read -r want args message <<<"$row"
-    read -ra words <<<"$args"
-    launch "${words[@]}"
-    [ $status -eq "$want" ] || fail "$args: status $status, expected $want"
-    grep -qF -- "$message" "$err" || fail "$args: expected '$message' in: $(cat "$err")"
-    ! played || fail "$args: the game was started"
-    [ ! -e "$runs" ] || fail "$args: made $runs"
+    refused "$row"
+    [ ! -e "$runs" ] || fail "$row: made $runs"
 done
 
 # --verify prints the verifier's lines, one a game, and passes its status.

@@ -89,12 +89,5 @@ cases=(
     "1|--submit $replays/clear-seed-7.txt --board http://127.0.0.1:1/ --name Bo|Board: no answer from"
 )
 rm "$state/mossfalcon/best.txt"
-for row in "${cases[@]}"; do
-    IFS='|' read -r expected arguments message <<<"$row"
-    read -ra words <<<"$arguments"
-    launch "${words[@]}"
-    [ $status -eq "$expected" ] || fail "$arguments: status $status, expected $expected"
-    grep -qF -- "$message" "$err" || fail "$arguments: expected '$message' in: $(cat "$err")"
-    ! played || fail "$arguments: played the game"
-done
+for row in "${cases[@]}"; do refused "$row"; done
 echo "submitted, ranked, remembered and refused as the board said"
