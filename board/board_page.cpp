@@ -1,5 +1,128 @@
 #include "board/board_page.h"
 
+#include <ctime>
+
+namespace {
+
+std::string page(const std::string& title, const std::string& intro, const std::string& live) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" +
+           title +
+           "</title>\n"
+           "<link rel=\"icon\" href=\"data:,\">\n"
+           "<link rel=\"stylesheet\" href=\"" +
+           std::string(BoardPageHtml::STYLE_PATH) + "\">\n<script src=\"" +
+           BoardPageHtml::SCRIPT_PATH +
+           "\" defer></script>\n</head>\n<body>\n<header>\n"
+           "<h1>MOSS FALCON &lt;ASCII&gt;</h1>\n<p>" +
+           intro + "</p>\n</header>\n<main id=\"live\">\n" + live + "</main>\n</body>\n</html>\n";
+}
+
+std::string intro(BoardPageHtml::Links links) {
+    std::string text =
+        "The board: every time here was reached by the game itself, replaying the run.";
+    if (links.game) text += " <a href=\"/play/\">Play</a>";
+    return text;
+}
+
+// "2026-12-16<span class="hour"> 07:41 UTC</span>" in a <time>: phones show
+// the date only.
+std::string when(int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char date[16], hour[16], stamp[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &utc);
+    std::strftime(hour, sizeof hour, "%H:%M", &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return "<time datetime=\"" + std::string(stamp) + "\">" + date + "<span class=\"hour\"> " +
+           hour + " UTC</span></time>";
+}
+
+// Watch (the game page playing the run) and Download (its file, named as
+// the game page names a clear's run).
+std::string actions(const StoredRun& run, BoardPageHtml::Links links) {
+    const std::string id = std::to_string(run.id);
+    std::string file = "mossfalcon-game-clear-" + run.time + ".txt";
+    for (char& c : file) {
+        if (c == ':') c = '-';
+    }
+    std::string cell = "<td class=\"actions\">";
+    if (links.game) cell += "<a href=\"/play/?input=/api/runs/" + id + "\">Watch</a>";
+    cell += "<a href=\"/api/runs/" + id + "\" download=\"" + BoardPageHtml::escape(file) +
+            "\">Download</a></td>";
+    return cell;
+}
+
+std::string nameLink(const std::string& name) {
+    return "<a href=\"/?name=" + BoardPageHtml::queryValue(name) + "\">" +
+           BoardPageHtml::escape(name) + "</a>";
+}
+
+}  // namespace
+
+std::string BoardPageHtml::rankingPart(const BoardPage& board, int number, Links links) {
+    if (board.total == 0) return "<p class=\"empty\">No times yet: be the first.</p>\n";
+    std::string part = "<p>" + std::to_string(board.total) +
+                       (board.total == 1 ? " player" : " players") + ", fastest first.</p>\n";
+    if (board.entries.empty()) {
+        part += "<p class=\"empty\">No names on this page.</p>\n";
+    } else {
+        part +=
+            "<table>\n<thead><tr><th class=\"rank\">Rank</th><th>Name</th><th>Time</th>"
+            "<th>When</th><th>Run</th></tr></thead>\n<tbody>\n";
+        for (const BoardEntry& entry : board.entries) {
+            part += "<tr><td class=\"rank\">" + std::to_string(entry.rank) +
+                    "</td><td class=\"name\">" + nameLink(entry.run.name) +
+                    "</td><td class=\"time\">" + escape(entry.run.time) +
+                    "</td><td class=\"when\">" + when(entry.run.submitted) + "</td>" +
+                    actions(entry.run, links) + "</tr>\n";
+        }
+        part += "</tbody>\n</table>\n";
+    }
+    const bool earlier = number > 1;
+    const bool later = static_cast<int64_t>(number) * ENTRIES_PER_PAGE < board.total;
+    if (earlier || later) {
+        part += "<nav class=\"pages\"><span>";
+        if (earlier) part += "<a href=\"/?page=" + std::to_string(number - 1) + "\">Faster</a>";
+        part += "</span><span>";
+        if (later) part += "<a href=\"/?page=" + std::to_string(number + 1) + "\">Slower</a>";
+        part += "</span></nav>\n";
+    }
+    return part;
+}
+
+std::string BoardPageHtml::rankingPage(const BoardPage& board, int number, Links links) {
+    return page("MOSS FALCON &lt;ASCII&gt; board", intro(links), rankingPart(board, number, links));
+}
+
+std::string BoardPageHtml::namePart(const std::string& name, const std::vector<StoredRun>& runs,
+                                    Links links) {
+    std::string part = "<h2 class=\"name\">" + escape(name) + "</h2>\n";
+    if (runs.empty())
+        return part + "<p class=\"empty\">No runs on the board under this name.</p>\n";
+    part += "<table>\n<thead><tr><th>Time</th><th>When</th><th>Run</th></tr></thead>\n<tbody>\n";
+    for (const StoredRun& run : runs) {
+        part += "<tr><td class=\"time\">" + escape(run.time) + "</td><td class=\"when\">" +
+                when(run.submitted) + "</td>" + actions(run, links) + "</tr>\n";
+    }
+    return part + "</tbody>\n</table>\n";
+}
+
+std::string BoardPageHtml::namePage(const std::string& name, const std::vector<StoredRun>& runs,
+                                    Links links) {
+    return page(escape(name) + " on the MOSS FALCON &lt;ASCII&gt; board",
+                "<a href=\"/\">The board</a>" +
+                    std::string(links.game ? " <a href=\"/play/\">Play</a>" : ""),
+                namePart(name, runs, links));
+}
+
+std::string BoardPageHtml::messagePage(const std::string& message) {
+    return page("MOSS FALCON &lt;ASCII&gt; board", "<a href=\"/\">The board</a>",
+                "<p class=\"empty\">" + escape(message) + "</p>\n");
+}
+
 std::string BoardPageHtml::escape(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -27,25 +150,20 @@ std::string BoardPageHtml::escape(std::string_view text) {
     return escaped;
 }
 
-std::string BoardPageHtml::render(const BoardPage& board, bool withGame) {
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>MOSS FALCON &lt;ASCII&gt; board</title>\n"
-        "<style>body{background:#000;color:#ddd;font-family:monospace;margin:1em auto;"
-        "max-width:40em;padding:0 1em}table{border-collapse:collapse;width:100%}"
-        "td,th{padding:.2em .6em;text-align:left}a{color:#8cf}</style>\n</head>\n<body>\n"
-        "<h1>MOSS FALCON &lt;ASCII&gt; board</h1>\n";
-    page += "<p>Every time here was reached by the game itself, replaying the run. ";
-    page += std::to_string(board.total) + (board.total == 1 ? " player" : " players") + ".";
-    if (withGame) page += " <a href=\"/play/\">Play</a>";
-    page += "</p>\n<table>\n<tr><th>Rank</th><th>Name</th><th>Time</th><th>Run</th></tr>\n";
-    for (const BoardEntry& entry : board.entries) {
-        const std::string id = std::to_string(entry.run.id);
-        page += "<tr><td>" + std::to_string(entry.rank) + "</td><td>" + escape(entry.run.name) +
-                "</td><td>" + escape(entry.run.time) + "</td><td><a href=\"/api/runs/" + id +
-                "\">" + id + "</a></td></tr>\n";
+std::string BoardPageHtml::queryValue(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string segment;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+            byte == '~') {
+            segment += c;
+        } else {
+            segment += '%';
+            segment += HEX[byte >> 4];
+            segment += HEX[byte & 15];
+        }
     }
-    page += "</table>\n</body>\n</html>\n";
-    return page;
+    return segment;
 }

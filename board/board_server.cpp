@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "board/board_files.h"
 #include "board/board_key.h"
 #include "board/board_page.h"
 #include "board/player_name.h"
@@ -106,8 +107,17 @@ void BoardServer::route() {
         response.set_content(healthy ? "ok\n" : "the database does not answer\n",
                              "text/plain; charset=utf-8");
     });
-    http.Get("/",
-             [this](const httplib::Request&, httplib::Response& response) { showPage(response); });
+    http.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
+        showPage(request, response);
+    });
+    http.Get(BoardPageHtml::STYLE_PATH, [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-cache");
+        response.set_content(BoardFiles::STYLE, "text/css; charset=utf-8");
+    });
+    http.Get(BoardPageHtml::SCRIPT_PATH, [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-cache");
+        response.set_content(BoardFiles::SCRIPT, "text/javascript; charset=utf-8");
+    });
     if (settings.site) {
         // The library's mount point refuses paths that climb out of the folder.
         http.set_mount_point("/play/", *settings.site);
@@ -281,10 +291,43 @@ void BoardServer::showRunFile(const httplib::Request& request, httplib::Response
     response.set_content(*file, "text/plain; charset=utf-8");
 }
 
-void BoardServer::showPage(httplib::Response& response) {
-    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    response.set_content(BoardPageHtml::render(cache.page(50, 0), settings.site.has_value()),
-                         "text/html; charset=utf-8");
+// The page runs no script but the board's own file and loads nothing from
+// elsewhere: even a name that slipped past the escaping could not run.
+void BoardServer::showPage(const httplib::Request& request, httplib::Response& response) {
+    response.set_header("Content-Security-Policy",
+                        "default-src 'none'; script-src 'self'; style-src 'self'; "
+                        "connect-src 'self'; img-src data:; base-uri 'none'; form-action 'none'");
+    response.set_header("Cache-Control", "no-cache");
+    const BoardPageHtml::Links links{settings.site.has_value()};
+    const bool part = request.get_param_value("part") == "live";
+    auto send = [&response](int status, const std::string& html) {
+        response.status = status;
+        response.set_content(html, "text/html; charset=utf-8");
+    };
+    if (request.has_param("name")) {
+        const std::vector<StoredRun> runs = store.runsOf(request.get_param_value("name"));
+        // As its owner wrote it, whatever the case of the address.
+        const std::string name = runs.empty() ? request.get_param_value("name") : runs.front().name;
+        send(runs.empty() ? 404 : 200, part ? BoardPageHtml::namePart(name, runs, links)
+                                            : BoardPageHtml::namePage(name, runs, links));
+        return;
+    }
+    int64_t pageNumber = 1;
+    if (request.has_param("page")) {
+        const auto value = number(request.get_param_value("page"), 1,
+                                  1000000000 / BoardPageHtml::ENTRIES_PER_PAGE);
+        if (!value) {
+            send(400, BoardPageHtml::messagePage("page must be a number from 1"));
+            return;
+        }
+        pageNumber = *value;
+    }
+    const BoardPage board =
+        cache.page(BoardPageHtml::ENTRIES_PER_PAGE,
+                   static_cast<int>((pageNumber - 1) * BoardPageHtml::ENTRIES_PER_PAGE));
+    const int shown = static_cast<int>(pageNumber);
+    send(200, part ? BoardPageHtml::rankingPart(board, shown, links)
+                   : BoardPageHtml::rankingPage(board, shown, links));
 }
 
 int BoardServer::bind() {

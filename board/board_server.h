@@ -11,7 +11,7 @@
 class Store;
 class VerifierPool;
 
-// The board's HTTP side: the API, the plain page and the game's site.
+// The board's HTTP side: the API, the board's pages and the game's site.
 // Bodies over 256 KiB are refused; a client has 10 s to send a request.
 class BoardServer {
 public:
@@ -33,7 +33,7 @@ private:
     void showBoard(const httplib::Request& request, httplib::Response& response);
     void showName(const httplib::Request& request, httplib::Response& response);
     void showRunFile(const httplib::Request& request, httplib::Response& response);
-    void showPage(httplib::Response& response);
+    void showPage(const httplib::Request& request, httplib::Response& response);
 
     Store& store;
     VerifierPool& pool;

@@ -14,9 +14,9 @@
 #include "tests/board/test_database.h"
 
 // What the board does against clients that push it: too many submissions,
-// a full queue, paths that climb out of the site, links that inflate, and
-// runs that kill the process playing them. None of this depends on the
-// database, so a SQLite file serves.
+// a full queue, paths that climb out of the site, links that inflate, runs
+// that kill the process playing them, and names meant to become markup on
+// its pages. None of this depends on the database, so a SQLite file serves.
 
 namespace {
 
@@ -103,6 +103,78 @@ TEST_F(BoardGuardTest, TheSiteIsServedAndNothingOutsideIt) {
         EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), std::string::npos) << path << ": " << answer;
     }
     std::filesystem::remove_all(folder);
+}
+
+// The pages show 50 names a page, each name only as text (in the table, in
+// the link to its runs and on its own page), run no script but the board's
+// own file, and refuse an odd page.
+TEST_F(BoardGuardTest, PagesShowFiftyNamesAPageEachOnlyAsText) {
+    BoardProcess& board = start({"--rate", "0"});
+    const std::string hostile = "<img src=x onerror=f()>";
+    ASSERT_EQ(post(board, submission(hostile, distinctClear(100))).status, 201);
+    for (uint32_t i = 1; i <= 50; ++i) {
+        ASSERT_EQ(post(board, submission("p" + std::to_string(i), distinctClear(100 + i))).status,
+                  201);
+    }
+    httplib::Client client = board.client();
+    const auto first = client.Get("/");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    const std::string policy = first->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << policy;
+
+    auto rows = [](const std::string& html) {
+        size_t count = 0;
+        for (size_t at = html.find("<tr><td"); at != std::string::npos;
+             at = html.find("<tr><td", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // Every time is the committed clear's, so the earliest submission, the
+    // hostile name, ranks first.
+    const std::string escaped = "&lt;img src=x onerror=f()&gt;";
+    EXPECT_EQ(rows(first->body), 50u);
+    EXPECT_NE(first->body.find(">" + escaped + "</a>"), std::string::npos);
+    EXPECT_NE(first->body.find("/?name=%3Cimg%20src%3Dx%20onerror%3Df%28%29%3E"),
+              std::string::npos);
+    EXPECT_NE(first->body.find("href=\"/?page=2\">Slower"), std::string::npos);
+    EXPECT_EQ(first->body.find("Faster"), std::string::npos);
+
+    const json second = get(board, "/?page=2&part=live");
+    EXPECT_EQ(second["status"], 200);
+    const std::string part = second["text"];
+    EXPECT_EQ(rows(part), 1u);
+    EXPECT_NE(part.find("<td class=\"rank\">51</td>"), std::string::npos) << part;
+    EXPECT_NE(part.find("href=\"/?page=1\">Faster"), std::string::npos);
+    EXPECT_EQ(part.find("<html"), std::string::npos) << "the live part only";
+
+    const json named = get(board, "/?name=%3CIMG%20src%3Dx%20onerror%3Df%28%29%3E");
+    EXPECT_EQ(named["status"], 200) << "names are found without regard to case";
+    const std::string namePage = named["text"];
+    EXPECT_NE(namePage.find("<h2 class=\"name\">" + escaped + "</h2>"), std::string::npos);
+    EXPECT_NE(namePage.find(CLEAR_TIME), std::string::npos);
+    for (const std::string& html : {first->body, part, namePage}) {
+        EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+        EXPECT_EQ(html.find("<script>"), std::string::npos) << html;
+    }
+
+    struct Case {
+        std::string path;
+        int status;
+        std::string shows;
+    };
+    for (const Case& c : std::vector<Case>{{"/?page=0", 400, "page must be a number from 1"},
+                                           {"/?page=x", 400, "page must be a number from 1"},
+                                           {"/?page=9", 200, "No names on this page."},
+                                           {"/?name=nobody", 404, "No runs on the board"},
+                                           {"/board.js", 200, "part', 'live'"},
+                                           {"/board.css", 200, "monospace"}}) {
+        const json answer = get(board, c.path);
+        EXPECT_EQ(answer["status"], c.status) << c.path;
+        EXPECT_NE(answer.value("text", "").find(c.shows), std::string::npos) << c.path;
+    }
 }
 
 TEST_F(BoardGuardTest, ALinkIsTheRunItCarriesAndMayNotInflatePastTheLimit) {

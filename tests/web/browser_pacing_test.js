@@ -9,7 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   start, stop, openGame, waitFor, verify, storedBest, pressKey, canvasShot, whitePixels, cellWhite,
-  framesOf, musicFrame, CLEAR_REPLAY, STATES, WORK,
+  framesOf, musicFrame, session, CLEAR_REPLAY, STATES, WORK,
 } = require('./browser_page.js');
 const {playToEnd} = require('./steer.js');
 
@@ -131,7 +131,7 @@ test('the clear replay\'s first music fades out over 5 s, and the next starts at
   assert.ok(replaced.length > 0 && replaced[0].gain === 1, 'the next music at full volume');
 });
 
-test('a clear played here by key presses becomes the best time, kept across a reload with its run', async (t) => {
+test('a clear played here by key presses becomes the best time, kept across a reload with its run, and goes to the board', async (t) => {
   // The seed the launcher's driven clear plays too.
   const {page, problems} = await openGame('?seed=7');
   await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
@@ -152,9 +152,25 @@ test('a clear played here by key presses becomes the best time, kept across a re
   fs.writeFileSync(file, run);
   assert.equal(verify(file), outcome.line + '\n', 'the run kept verifies as the clear played');
 
+  // The board that serves the page takes the clear played here, and ranks it.
+  assert.equal(await page.isVisible('#board-form'), true, 'a clear played here is offered');
+  await page.fill('#board-name', 'Steered');
+  await page.click('#board-submit');
+  await waitFor(page, () => /^Board: /.test(document.getElementById('board-answer').textContent), null, 30);
+  const answer = await page.textContent('#board-answer');
+  const board = await (await fetch(session.boardUrl + 'api/board')).json();
+  const entry = board.entries.find((e) => e.name === 'Steered');
+  assert.ok(entry, `on the board: ${JSON.stringify(board)}`);
+  assert.equal(entry.time, outcome.time);
+  assert.equal(answer, `Board: rank ${entry.rank} of ${board.total} with ${outcome.time}`);
+  assert.equal(await page.isHidden('#board-form'), true, 'sent once');
+
   await page.reload();
   await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
   assert.equal(await page.textContent('#best'), outcome.time, 'the best time after a reload');
+  assert.equal(await page.inputValue('#board-name'), 'Steered', 'the name remembered');
+  assert.ok(await page.evaluate(() => JSON.parse(localStorage.getItem('mossfalcon.board')).keys.steered),
+            'the key of the name claimed, kept');
   const watching = page.waitForEvent('load');
   await page.click('#watch-best');
   await watching;

@@ -1,8 +1,10 @@
-// What both browser test files share: the site served on loopback, headless
-// Chromium, and the ways a test opens, drives and reads the page.
-// Environment: WEB_SITE (the built site), WEB_WORK (scratch), REPO (the
-// sources), NODE_PATH (where playwright-core is), VERIFY_BINARY (the native
-// mossfalcon-verify, the judge of the page's runs).
+// What both browser test files share: the site served on loopback by a real
+// board (mossfalcon-board on a SQLite file of its own, the game under
+// /play/), headless Chromium, and the ways a test opens, drives and reads
+// the page. Environment: WEB_SITE (the built site), WEB_WORK (scratch), REPO
+// (the sources), NODE_PATH (where playwright-core is), VERIFY_BINARY (the
+// native mossfalcon-verify, the judge of the page's runs), BOARD_BINARY
+// (mossfalcon-board).
 'use strict';
 const assert = require('node:assert/strict');
 const {spawn, execFileSync} = require('child_process');
@@ -15,30 +17,39 @@ const SITE = process.env.WEB_SITE;
 const WORK = process.env.WEB_WORK;
 const REPO = process.env.REPO;
 const VERIFY_BINARY = process.env.VERIFY_BINARY;
+const BOARD_BINARY = process.env.BOARD_BINARY;
 const CLEAR_REPLAY = 'replays/clear-seed-7.txt';
 // The game's states as its trace numbers them.
 const STATES = {TITLE: 0, PLAY: 1, GAMEOVER: 5, CLEAR: 7};
 const BEST_KEY = 'mossfalcon.best';
 
-// The server of the test file, and the browser start() launched for all of
-// its tests (startServer() launches none).
-const session = {server: null, baseUrl: null, browser: null};
+// The board of the test file (boardUrl, its pages; baseUrl, the game page
+// it serves) and the browser start() launched for all of its tests
+// (startServer() launches none).
+const session = {server: null, database: null, boardUrl: null, baseUrl: null, browser: null};
 
 async function startServer() {
-  session.server = spawn(process.execPath, [path.join(REPO, 'web/serve.js'), SITE, '0'],
+  assert.ok(BOARD_BINARY, 'BOARD_BINARY names mossfalcon-board');
+  session.database = path.join(WORK, `board-${process.pid}.sqlite`);
+  for (const suffix of ['', '-wal', '-shm']) fs.rmSync(session.database + suffix, {force: true});
+  // No rate limit: the tests submit faster than players do.
+  session.server = spawn(BOARD_BINARY, ['serve', '--listen', '127.0.0.1:0', '--database', session.database,
+                                        '--site', SITE, '--rate', '0'],
                          {stdio: ['ignore', 'pipe', 'inherit']});
-  session.baseUrl = await new Promise((resolve, reject) => {
+  session.boardUrl = await new Promise((resolve, reject) => {
     session.server.stdout.on('data', (chunk) => {
-      const match = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
       if (match) resolve(match[1]);
     });
-    session.server.on('exit', (code) => reject(new Error(`server exited with ${code}`)));
+    session.server.on('exit', (code) => reject(new Error(`the board exited with ${code}`)));
   });
+  session.baseUrl = session.boardUrl + 'play/';
 }
 
 // A headless Chromium on a fresh profile of its own: no storage, permission
-// or download of another browser is seen in it.
-async function launchBrowser() {
+// or download of another browser is seen in it. `options` are the
+// context's (a phone's viewport and touch, say).
+async function launchBrowser(options = {}) {
   const profile = fs.mkdtempSync(path.join(WORK, 'chromium-profile-'));
   return chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -47,7 +58,25 @@ async function launchBrowser() {
     args: ['--no-sandbox', '--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--no-first-run', '--autoplay-policy=user-gesture-required'],
+    ...options,
   });
+}
+
+// POST /api/runs on the test's board: {status, body}.
+async function submitToBoard(name, run) {
+  const response = await fetch(session.boardUrl + 'api/runs', {
+    method: 'POST',
+    headers: {'Content-Type': 'application/json'},
+    body: JSON.stringify({name, run}),
+  });
+  return {status: response.status, body: await response.json()};
+}
+
+// The committed clear with an idle key ('a', which the game reads not) held
+// at `frame`: a distinct run, with the same time, for another name.
+function distinctClear(frame) {
+  const clear = fs.readFileSync(path.join(REPO, CLEAR_REPLAY), 'utf8');
+  return clear.replace(/^31\n/m, `31\n${frame} key=97\n${frame + 1}\n`);
 }
 
 async function start() {
@@ -58,6 +87,7 @@ async function start() {
 async function stop() {
   if (session.browser) await session.browser.close();
   if (session.server) session.server.kill();
+  for (const suffix of ['', '-wal', '-shm']) fs.rmSync(session.database + suffix, {force: true});
 }
 
 // A page of the game (a query, or a whole address) whose console errors and
@@ -158,7 +188,7 @@ function musicFrame(frames, call) {
 }
 
 module.exports = {
-  session, startServer, launchBrowser, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson,
+  session, startServer, launchBrowser, submitToBoard, distinctClear, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson,
   pageOutcomes, storedBest, pressKey, canvasShot, whitePixels, cellWhite, framesOf, musicFrame, CLEAR_REPLAY,
   STATES, WORK, REPO,
 };

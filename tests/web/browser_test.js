@@ -10,18 +10,23 @@ const {spawn} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
-  session, startServer, launchBrowser, stop, openGame, waitFor, outcomesShown, verify, verifyJson, pageOutcomes,
-  storedBest, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  session, startServer, launchBrowser, submitToBoard, distinctClear, stop, openGame, waitFor, outcomesShown,
+  verify, verifyJson, pageOutcomes, storedBest, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
 const NATIVE_BINARY = process.env.NATIVE_BINARY;
+// The committed clear's end, from its header.
+const CLEAR_TIME = '00:53:516';
+const CLEAR_FRAME = 3271;
+// 23 characters, within the board's 24.
+const HOSTILE_NAME = '<img src=x onerror=f()>';
 
 before(startServer);
 after(stop);
 
 // A browser of the test's own, closed when the test ends, passed or not.
-async function ownBrowser(t) {
-  const browser = await launchBrowser();
+async function ownBrowser(t, options) {
+  const browser = await launchBrowser(options);
   t.after(() => browser.close());
   return browser;
 }
@@ -42,45 +47,99 @@ function startNativeReplay(directory) {
   });
 }
 
-// One test watches a whole clear at the game's own pace and one plays a game
-// over; neither checks time (each game counts its frames), so they run at
-// once, each in a browser of its own, whose storage, permissions and
-// downloads no other test sees.
+// One test sends the clear to the board and watches it there at the game's
+// own pace, one plays a game over, one loses a game on a phone by touch, one
+// plays with a gamepad; none checks time (each game counts its frames), so
+// they run at once, each in a browser of its own, whose storage,
+// permissions and downloads no other test sees.
 describe('the browser version', {concurrency: true}, () => {
-  it('the clear replay opened from a file plays through its link as natively, frame for frame, to the same outcome, and sets no best time', async (t) => {
+  it('the clear sent to the board appears on its page at once; Watch plays it as natively, frame for frame, to the same outcome, and offers no submit', async (t) => {
     assert.ok(process.env.DISPLAY, 'the native run needs an X display (scripts/test.sh gives one)');
-    const expected = verify(path.join(REPO, CLEAR_REPLAY));
-    assert.match(expected, /^GAME CLEAR \d\d:\d\d:\d\d\d frame \d+\n$/);
-    // Both run at once: each paces itself, and neither's frames depend on time.
+    const clearFile = path.join(REPO, CLEAR_REPLAY);
+    const expected = verify(clearFile);
+    assert.equal(expected, `GAME CLEAR ${CLEAR_TIME} frame ${CLEAR_FRAME}\n`);
     const browser = await ownBrowser(t);
+
+    // The board page, open before anything is on the board, shows the run
+    // sent to the board without being loaded again; a hostile name is text.
+    const board = await browser.newPage();
+    const boardProblems = [];
+    board.on('console', (message) => {
+      if (message.type() === 'error') boardProblems.push(message.text());
+    });
+    await board.goto(session.boardUrl);
+    assert.match(await board.textContent('#live'), /No times yet/);
+    await board.evaluate(() => {
+      window.sameDocument = true;
+      window.f = () => { window.ran = true; };
+    });
+    const sent = await submitToBoard('Falcon', fs.readFileSync(clearFile, 'utf8'));
+    assert.equal(sent.status, 201, JSON.stringify(sent.body));
+    assert.deepEqual([sent.body.time, sent.body.frames, sent.body.rank], [CLEAR_TIME, CLEAR_FRAME, 1]);
+    const hostile = await submitToBoard(HOSTILE_NAME, distinctClear(40));
+    assert.equal(hostile.status, 201, JSON.stringify(hostile.body));
+    await waitFor(board, (count) => document.querySelectorAll('#live tbody tr').length === count, 2, 15);
+    const rows = await board.$$eval('#live tbody tr', (trs) => trs.map(
+        (tr) => Array.from(tr.cells).slice(0, 3).map((cell) => cell.textContent)));
+    assert.deepEqual(rows, [['1', 'Falcon', CLEAR_TIME], ['2', HOSTILE_NAME, CLEAR_TIME]]);
+    assert.equal(await board.evaluate(() => window.sameDocument), true, 'shown without a reload');
+    assert.equal(await board.evaluate(() => document.querySelectorAll('#live img').length), 0);
+    assert.equal(await board.evaluate(() => window.ran), undefined, 'the name ran nothing');
+    await board.screenshot({path: path.join(WORK, 'board-desktop.png')});
+    // At a phone's width, with nothing to scroll sideways.
+    await board.setViewportSize({width: 390, height: 844});
+    const width = await board.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= 390, `no sideways scroll: ${width} px`);
+    await board.screenshot({path: path.join(WORK, 'board-phone.png')});
+
+    // Download gives the run file, byte for byte.
+    const falcon = board.locator('#live tbody tr', {hasText: 'Falcon'});
+    const [download] = await Promise.all([board.waitForEvent('download'),
+                                          falcon.getByRole('link', {name: 'Download'}).click()]);
+    const downloaded = path.join(WORK, 'board-download.txt');
+    await download.saveAs(downloaded);
+    assert.ok(fs.readFileSync(downloaded).equals(fs.readFileSync(clearFile)), 'the same bytes');
+    const watch = await falcon.getByRole('link', {name: 'Watch'}).getAttribute('href');
+    assert.deepEqual(boardProblems, []);
+    await board.close();
+
+    // A run file opened on the game page is watched through its link.
+    const opened = await openGame('', browser);
+    await waitFor(opened.page, () => Module.vesk.frames() > 0, null, 120);
+    assert.equal(await storedBest(opened.page), null, 'a fresh browser keeps no best time');
+    assert.equal(await opened.page.textContent('#best'), 'No clear yet.');
+    assert.equal(await opened.page.isHidden('#watch-best'), true);
+    const loaded = opened.page.waitForEvent('load');
+    await opened.page.setInputFiles('#watch-file', clearFile);
+    await loaded;
+    assert.ok(new URL(opened.page.url()).hash.startsWith('#run='), `watched through its link: ${opened.page.url()}`);
+    await waitFor(opened.page, () => Module.vesk.watched() !== null, null, 120);
+    assert.equal(await opened.page.evaluate(() => Module.vesk.watched()), fs.readFileSync(clearFile, 'utf8'));
+    assert.deepEqual(opened.problems, []);
+    await opened.page.close();
+
+    // Watch, with the page keeping the whole trace for the comparison, beside
+    // the native game playing the same file; each paces itself, and neither's
+    // frames depend on time.
     const nativeDirectory = fs.mkdtempSync(path.join(WORK, 'native-'));
     const native = startNativeReplay(nativeDirectory);
-
-    const {page, problems, output} = await openGame('', browser);
-    await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
-    assert.equal(await storedBest(page), null, 'a fresh browser keeps no best time');
-    assert.equal(await page.textContent('#best'), 'No clear yet.');
-    assert.equal(await page.isHidden('#watch-best'), true);
-    const loaded = page.waitForEvent('load');
-    await page.setInputFiles('#watch-file', path.join(REPO, CLEAR_REPLAY));
-    await loaded;
-    const {hash} = new URL(page.url());
-    assert.ok(hash.startsWith('#run='), `watched through its link: ${page.url()}`);
-    // The same link, with the page keeping the whole trace for the comparison.
-    await page.goto(`${session.baseUrl}?trace${hash}`);
+    const {page, problems, output} = await openGame(new URL(watch, session.boardUrl).href + '&trace', browser);
     await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
     assert.equal(await outcomesShown(page, 420), expected.trim());
-    assert.deepEqual(await pageOutcomes(page), verifyJson(path.join(REPO, CLEAR_REPLAY)),
+    assert.deepEqual(await pageOutcomes(page), verifyJson(clearFile),
                      'the outcome as the game wrote it, as the verifier has it');
     await page.screenshot({path: path.join(WORK, 'web-page.png')});
     await waitFor(page, () => Module.vesk.ended(), null, 60);
     const browserFrames = framesOf(await page.evaluate(() => Module.vesk.trace()));
     assert.ok(output.includes('dVesk system quit.'), 'the run ends with Escape, as natively');
     // The page weighs each outcome for the best as it shows it; a watched
-    // clear is not this player's.
+    // clear is not this player's: it sets no best and is not offered to the
+    // board the page knows it is on.
     assert.equal(await page.textContent('#best'), 'No clear yet.');
     assert.equal(await page.isHidden('#watch-best'), true);
     assert.equal(await storedBest(page), null);
+    assert.equal(await page.isVisible('#board'), true, 'the page knows its board');
+    assert.equal(await page.isHidden('#board-form'), true, 'a watched clear is not offered');
     assert.deepEqual(problems, []);
     await page.close();
 
@@ -128,6 +187,9 @@ describe('the browser version', {concurrency: true}, () => {
     assert.match(run, /^\d+ key=32$/m, 'the Space press recorded');
     assert.equal(verify(file), shown + '\n', 'the verifier sees the game the page showed');
     assert.deepEqual(verifyJson(file), await pageOutcomes(page));
+    // The page is on a board, but only a clear is offered to it.
+    assert.equal(await page.isVisible('#board'), true);
+    assert.equal(await page.isHidden('#board-form'), true, 'a game over is not offered');
 
     await page.click('#copy-link');
     await waitFor(page, () => /^Copied a link/.test(document.getElementById('status').textContent), null, 10);
@@ -160,4 +222,118 @@ describe('the browser version', {concurrency: true}, () => {
     assert.deepEqual(problems, []);
     await page.close();
   });
+
+  it('on a phone, touch buttons start, steer and place the mark; a game lost by touch verifies', async (t) => {
+    const phone = await ownBrowser(t, {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
+    const {page, problems} = await openGame('?trace', phone);
+    await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
+    assert.equal(await page.isVisible('#touch'), true, 'shown on a touch screen');
+    const names = await page.$$eval('#touch button', (buttons) => buttons.map((b) => b.textContent));
+    assert.deepEqual(names, ['Up', 'Down', 'Place the mark']);
+    const canvas = await page.locator('#canvas').boundingBox();
+    assert.equal(Math.round(canvas.width), 390, 'the canvas fills the width');
+    assert.equal(Math.round(canvas.height), Math.round(390 * 480 / 640));
+    assert.equal(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering), 'pixelated');
+
+    const touch = await fingers(page);
+    await touch.press('mark', (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE);
+    assert.equal(await page.evaluate(() => Module.vesk.lastTrace().state), STATES.PLAY);
+    await touch.press('down', () => Module.vesk.lastTrace().player.y === 227);
+    await touch.press('mark', () => Module.vesk.lastTrace().shots.length > 0);
+    const mirror = (await page.evaluate(() => Module.vesk.lastTrace())).shots[0];
+    assert.deepEqual([mirror.x, mirror.y], [39, 227], 'the mark in front of the ship');
+    // A touch the browser cancels lets go of its key.
+    await touch.hold('up', 1);
+    await waitFor(page, keyHeld, UP, 10);
+    await touch.cancel(1);
+    await waitFor(page, (key) => HEAP8[SDL.keyboardState + SDL.keyCodes[key]] === 0, UP, 10);
+
+    const shown = await outcomesShown(page, 120);
+    assert.match(shown, /^GAME OVER \d\d:\d\d:\d\d\d frame \d+$/);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    const file = path.join(WORK, 'touch-game-over.txt');
+    await download.saveAs(file);
+    assert.match(fs.readFileSync(file, 'utf8'), /^\d+ key=274$/m, 'Down recorded as the key');
+    assert.equal(verify(file), shown + '\n', 'the verifier sees the game the page showed');
+    assert.deepEqual(problems, []);
+    await page.close();
+
+  });
+
+  it('a gamepad connected after the page loaded plays; one unplugged lets go', async (t) => {
+    const browser = await ownBrowser(t);
+    const {page, problems} = await openGame('?trace', browser);
+    await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
+    // A pad as the Gamepad API gives one, plugged in now.
+    await page.evaluate(() => {
+      window.pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0],
+                    buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+      window.pads = [window.pad];
+      navigator.getGamepads = () => window.pads;
+      const event = new Event('gamepadconnected');
+      event.gamepad = window.pad;
+      window.dispatchEvent(event);
+    });
+    const setPad = (change) => page.evaluate(change);
+    await setPad(() => { window.pad.buttons[0] = {pressed: true, value: 1}; });
+    await waitFor(page, (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE, 30);
+    await setPad(() => { window.pad.buttons[0] = {pressed: false, value: 0}; });
+    await setPad(() => { window.pad.axes[1] = 1; });
+    await waitFor(page, () => Module.vesk.lastTrace().player.y === 227, null, 10);
+    await setPad(() => { window.pad.axes[1] = 0; });
+    assert.equal(await page.isHidden('#touch'), true, 'no touch buttons while a gamepad plays');
+    // Unplugged with the stick held up: the key is let go.
+    await setPad(() => { window.pad.axes[1] = -1; });
+    await waitFor(page, keyHeld, UP, 10);
+    await setPad(() => {
+      window.pads = [];
+      const event = new Event('gamepaddisconnected');
+      event.gamepad = window.pad;
+      window.dispatchEvent(event);
+    });
+    await waitFor(page, (key) => HEAP8[SDL.keyboardState + SDL.keyCodes[key]] === 0, UP, 10);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
 });
+
+// Whether the game's input holds a key (by its DOM key code), as the page's
+// SDL keeps it; run in the page.
+const UP = 38;
+function keyHeld(key) {
+  return HEAP8[SDL.keyboardState + SDL.keyCodes[key]] !== 0;
+}
+
+// Fingers on the page's touch buttons, through Chromium's own touch input:
+// a press holds its button until the page shows `done`, as a player's
+// finger stays long enough for a frame to see it.
+async function fingers(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const centre = async (key) => {
+    const box = await page.locator(`#touch [data-key=${key}]`).boundingBox();
+    return {x: box.x + box.width / 2, y: box.y + box.height / 2};
+  };
+  const touches = {};
+  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  const finger = {
+    async hold(key, id) {
+      touches[id] = {...await centre(key), id};
+      await send('touchStart', Object.values(touches));
+    },
+    async lift(id) {
+      delete touches[id];
+      await send('touchEnd', Object.values(touches));
+    },
+    async cancel(id) {
+      delete touches[id];
+      await send('touchCancel', []);
+    },
+    async press(key, done, argument) {
+      await finger.hold(key, 0);
+      await waitFor(page, done, argument ?? null, 30);
+      await finger.lift(0);
+      await page.waitForTimeout(100);
+    },
+  };
+  return finger;
+}

@@ -1,0 +1,109 @@
+// "Submit to the board": when a board serves this page (the game under
+// /play/, the board's API at ../api/), a clear played here can be sent to it
+// under a name. The name last used and the key of each name this browser
+// claimed are kept in localStorage. A run watched here (a link, a file, a
+// served replay) is not this player's game and is never offered. Without a
+// board (the API does not answer) the control stays hidden.
+'use strict';
+(function() {
+  var STORE_KEY = 'mossfalcon.board';
+  var api = new URL('../api/', location.href);
+  var element = function(id) { return document.getElementById(id); };
+  var section = element('board');
+  var form = element('board-form');
+  var nameField = element('board-name');
+  var send = element('board-submit');
+  var answer = element('board-answer');
+  var onBoard = false;
+  var clearIndex = null;  // the last clear played here and not yet sent
+
+  // The board compares names without regard to ASCII case, and so does this.
+  function nameKey(name) {
+    return name.replace(/[A-Z]/g, function(letter) { return letter.toLowerCase(); });
+  }
+
+  function remembered() {
+    try {
+      var kept = JSON.parse(localStorage.getItem(STORE_KEY));
+      if (kept && typeof kept.name === 'string' && kept.keys && typeof kept.keys === 'object') {
+        return kept;
+      }
+    } catch (error) {
+      // Nothing usable kept: start afresh.
+    }
+    return {name: '', keys: {}};
+  }
+
+  function remember(kept) {
+    try {
+      localStorage.setItem(STORE_KEY, JSON.stringify(kept));
+    } catch (error) {
+      answer.textContent += ' (This browser cannot keep the name and its key.)';
+    }
+  }
+
+  function standing() {
+    return fetch(new URL('board?limit=1', api), {cache: 'no-store'}).then(function(response) {
+      return response.ok ? response.json() : null;
+    });
+  }
+
+  function offer() {
+    form.hidden = !onBoard || clearIndex === null;
+    send.disabled = false;
+  }
+
+  // index.html says when a game played here has ended.
+  document.addEventListener('vesk-outcome', function(event) {
+    var detail = event.detail;
+    if (detail.outcome.result !== 'GAME CLEAR') return;
+    clearIndex = detail.index;
+    answer.textContent = '';
+    offer();
+  });
+
+  form.addEventListener('submit', function(event) {
+    event.preventDefault();
+    var name = nameField.value.trim();
+    var kept = remembered();
+    var body = {name: name, run: Module.vesk.run(clearIndex)};
+    if (kept.keys[nameKey(name)]) body.key = kept.keys[nameKey(name)];
+    send.disabled = true;
+    answer.textContent = 'Sending...';
+    fetch(new URL('runs', api), {
+      method: 'POST',
+      headers: {'Content-Type': 'application/json'},
+      body: JSON.stringify(body),
+    }).then(function(response) {
+      return response.json().catch(function() { return {}; }).then(function(reply) {
+        if (response.status !== 200 && response.status !== 201) {
+          answer.textContent = 'Board: refused: ' + (reply.error || 'HTTP ' + response.status);
+          send.disabled = false;
+          return;
+        }
+        kept.name = reply.name;
+        if (reply.key) kept.keys[nameKey(reply.name)] = reply.key;
+        remember(kept);
+        clearIndex = null;
+        offer();
+        return standing().then(function(board) {
+          answer.textContent = 'Board: rank ' + reply.rank + (board ? ' of ' + board.total : '') +
+                               ' with ' + reply.time;
+        });
+      });
+    }).catch(function(error) {
+      answer.textContent = 'Board: no answer (' + error.message + ')';
+      send.disabled = false;
+    });
+  });
+
+  standing().then(function(board) {
+    if (!board || typeof board.total !== 'number') return;
+    onBoard = true;
+    section.hidden = false;
+    nameField.value = remembered().name;
+    offer();
+  }).catch(function() {
+    // No board here.
+  });
+})();
