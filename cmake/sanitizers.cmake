@@ -1,5 +1,6 @@
-# Checked builds. MOSSFALCON_SANITIZE instruments everything with
-# AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer,
+# Checked builds. MOSSFALCON_SANITIZE instruments the game, its framework,
+# tools and board (the tests' own code is left out: tests/CMakeLists.txt)
+# with AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer,
 # and makes every report fatal so that a test run cannot pass over one.
 # MOSSFALCON_FUZZ needs clang: it adds the same instrumentation plus
 # libFuzzer's coverage, and tests/fuzz builds its targets only then.
