@@ -71,7 +71,12 @@ summary() {
 }
 trap summary EXIT
 
-export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+# Mesa's software renderer draws in the thread that asks (LP_NUM_THREADS=0)
+# rather than handing each frame to threads of its own: a replay takes a
+# little longer alone but a fifth less processor time, and the suites,
+# several games at once, finish sooner (the heaviest games' tests: 110 s
+# against 123 s).
+export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
 jobs=$(nproc)
 
 # ctest under Xvfb, its output kept in LOG; under CI=true a skipped test
@@ -148,14 +153,16 @@ checked=${MOSSFALCON_CHECKED:-1}
 setsid nice -n 10 bash web/build.sh >build/web-build.log 2>&1 &
 web_build=$!
 
+# One test more than the cores, as in the sanitizer run: several of the
+# suite's tests wait on the game's own pace or on a slow client for seconds.
 stage "suite (the browser build beside it)"
-run_ctest build/suite.log --preset default --timeout 600 -j"$jobs" -LE timing "$@"
+run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE timing "$@"
 
-# The browser's pacing test checks the page's frame periods and the music's
-# fade, and the native unpaced replay how quickly its frames follow each
-# other; any work beside them stretches those, even at the lowest priority:
-# they run alone. The other timing tests wait on the wall clock (the game's own
-# pace, real key presses); the sanitizer build fills the time they leave
+# The browser's pacing test checks the page's frame periods, and the native
+# unpaced replay how quickly its frames follow each other; any work beside
+# them stretches those, even at the lowest priority: they run alone. The
+# other timing tests wait on the wall clock (the game's own pace, real key
+# presses, the music's fade); the sanitizer build fills the time they leave
 # idle, at the lowest priority (nice 19), so that it takes only what they do
 # not use. Only the compiler waits there: no test with a bound of its own
 # runs starved beside them.
