@@ -260,6 +260,27 @@ describe('the browser version', {concurrency: true}, () => {
 
   });
 
+  it('the page served without a board (web/serve.js) offers no board', async (t) => {
+    const server = spawn(process.execPath, [path.join(REPO, 'web/serve.js'), process.env.WEB_SITE, '0'],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+    t.after(() => server.kill());
+    const address = await new Promise((resolve, reject) => {
+      server.stdout.on('data', (chunk) => {
+        const match = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
+        if (match) resolve(match[1]);
+      });
+      server.on('exit', (code) => reject(new Error(`the server exited with ${code}`)));
+    });
+    const browser = await ownBrowser(t);
+    const {page} = await openGame(address, browser);
+    const asked = page.waitForResponse((response) => response.url().includes('/api/board'));
+    await page.reload();
+    assert.equal((await asked).status(), 404);
+    await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
+    assert.equal(await page.isHidden('#board'), true);
+    await page.close();
+  });
+
   it('a gamepad connected after the page loaded plays; one unplugged lets go', async (t) => {
     const browser = await ownBrowser(t);
     const {page, problems} = await openGame('?trace', browser);
