@@ -62,6 +62,9 @@ int runGame(int argc, char** argv) {
     (void)argv;  // any argument at all asks for full screen
     const bool fullScreen = argc > 1;
     try {
+        // Emptied before anything can fail, so that run.log holds this run's
+        // message only, a bad run variable's included.
+        Vesk_createLog();
         // First, so that a replay builds its input on the SDL platform.
         Vesk_useSdlPlatform();
         const RunOptions options = readRunOptions();

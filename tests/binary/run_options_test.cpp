@@ -36,6 +36,8 @@ protected:
 TEST_P(RunOptionsTest, BadValueEndsTheRunWithAMessageAndWritesNothingElse) {
     const BadValue& bad = GetParam();
     GameProcess game;
+    // The run before left its message; this run's replaces it.
+    std::ofstream(game.file("run.log")) << "dVesk system quit.\n";
     if (bad.inputText) std::ofstream(game.file("input.txt")) << bad.inputText;
     for (const auto& [name, value] : bad.variables) setenv(name, value, 1);
     game.start();
