@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 bash scripts/install-deps.sh "${BUILD_PACKAGES[@]}"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target mossfalcon
-exec ./build/mossfalcon "$@"
+# A tree of its own, without the tests, which the installing commands in the
+# README share: playing never unconfigures the test command's build/.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release -j"$(nproc)" --target mossfalcon
+exec ./build-release/mossfalcon "$@"
