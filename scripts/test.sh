@@ -13,7 +13,10 @@
 # `timing` (they depend on the wall clock or the shared X keyboard), which
 # run apart, with nothing beside them but a build or the fuzzers at the
 # lowest priority (no test with a time bound of its own), and may run once
-# more; every such retry is printed in the summary. Under CI=true a test
+# more; every such retry is printed in the summary. Extra arguments select
+# tests (-R NAME, -L LABEL): each stage runs its own tests among those, the
+# summary names the stages that had none, and the browser build, the checked
+# runs and the fuzzing are left out when nothing they serve is selected. Under CI=true a test
 # that did not run (skipped) fails the run. The run ends with the time of
 # each stage. The builds and the sanitizer run's environment are the
 # presets of CMakePresets.json (default, sanitize, web), so that a test that
@@ -25,6 +28,7 @@ cd "$(dirname "$0")/.."
 stage_names=()
 stage_seconds=()
 retries=()
+skipped=()
 current_stage=""
 stage_started=$SECONDS
 fuzzers=()
@@ -66,6 +70,7 @@ summary() {
     else
         for retry in "${retries[@]}"; do echo "retried once: $retry"; done
     fi
+    for reason in "${skipped[@]}"; do echo "skipped: $reason"; done
     [ "$status" = 0 ] && echo "PASSED" || echo "FAILED (status $status)"
     exit "$status"
 }
@@ -87,6 +92,9 @@ run_ctest() {
     local status=0
     xvfb-run -a -s "-screen 0 1024x768x24" \
         ctest "$@" 2>&1 | tee "$log" || status=$?
+    if grep -q "^No tests were found" "$log"; then
+        skipped+=("$current_stage: no selected test")
+    fi
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
         echo "a test did not run; under CI=true that fails the run" >&2
@@ -145,17 +153,42 @@ cmake --build --preset default -j"$jobs"
 
 checked=${MOSSFALCON_CHECKED:-1}
 
+# Whether the test selection (the extra arguments) holds any test that also
+# matches these arguments.
+selects() {
+    [ "$(ctest --preset default -N "$@" | awk '/^Total Tests:/ { print $3 }')" != 0 ]
+}
+
+# Left out of the sanitizer run: the browser tests and the checks of the
+# layers and of the headless programs' libraries (none of their code is
+# instrumented, and every tool they start would load the preloaded Mesa);
+# the launcher and package tests, which wrap in shell the same game binary
+# the rest of this pass already runs, and whose real-key games run at the
+# game's own pace; and ClearReplay's two games, each the very run of
+# BinaryAgreementTest's clear (the same binary, file, pace and trace), which
+# this pass already makes once.
+not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
+if [ "$checked" != 0 ] && ! selects -E "$not_instrumented" "$@"; then
+    checked=0
+    skipped+=("the checked runs: no selected test runs under the sanitizers")
+fi
+
 # The browser version's site, for the browser tests, is built beside the
 # suite, at a lower priority (nice 10) so that the suite's games, some of
 # which wait on their windows within a bound, come first; in a session of
 # its own, so that a failing run can stop the whole build; in the web
 # preset's build/web, where the browser tests look for it.
-setsid nice -n 10 bash web/build.sh >build/web-build.log 2>&1 &
-web_build=$!
+web_build=''
+if selects -L browser "$@"; then
+    setsid nice -n 10 bash web/build.sh >build/web-build.log 2>&1 &
+    web_build=$!
+else
+    skipped+=("the browser build: no browser test selected")
+fi
 
 # One test more than the cores, as in the sanitizer run: several of the
 # suite's tests wait on the game's own pace or on a slow client for seconds.
-stage "suite (the browser build beside it)"
+stage "suite${web_build:+ (the browser build beside it)}"
 run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE timing "$@"
 
 # The browser's pacing test checks the page's frame periods, and the native
@@ -166,10 +199,9 @@ run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE t
 # idle, at the lowest priority (nice 19), so that it takes only what they do
 # not use. Only the compiler waits there: no test with a bound of its own
 # runs starved beside them.
-alone='^web_browser_pacing$|/ReplayUnpaced( |$)'
-wait_for_build "$web_build" build/web-build.log browser
+[ -z "$web_build" ] || wait_for_build "$web_build" build/web-build.log browser
 stage "pacing tests (alone)"
-run_timing_tests default build pacing -R "$alone" "$@"
+run_timing_tests default build pacing -L alone "$@"
 if [ "$checked" != 0 ]; then
     # One clang build holds both checked runs: the suite instrumented with
     # ASan, LSan and UBSan, and the libFuzzer targets (their coverage
@@ -183,7 +215,7 @@ if [ "$checked" != 0 ]; then
 else
     stage "timing tests"
 fi
-run_timing_tests default build timing -E "$alone" "$@"
+run_timing_tests default build timing -LE alone "$@"
 
 [ "$checked" = 0 ] && exit 0
 stage "sanitizer build, the rest of it"
@@ -205,15 +237,6 @@ keep_test_log() {
     done
     return 0
 }
-# Left out of the sanitizer run: the browser tests and the checks of the
-# layers and of the headless programs' libraries (none of their code is
-# instrumented, and every tool they start would load the preloaded Mesa);
-# the launcher and package tests, which wrap in shell the same game binary
-# the rest of this pass already runs, and whose real-key games run at the
-# game's own pace; and ClearReplay's two games, each the very run of
-# BinaryAgreementTest's clear (the same binary, file, pace and trace), which
-# this pass already makes once.
-not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
 
 # Both fuzz targets at once for FUZZ_SECONDS, at the lowest priority, in the
 # time the instrumented suite leaves idle. New inputs go to a scratch
@@ -221,6 +244,10 @@ not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|launche
 # failed check ends the target with a non-zero status and leaves its input
 # in build-sanitize/ (commit it under tests/fuzz/regressions/).
 targets=(replay run_options)
+if [ $# -gt 0 ]; then
+    targets=()
+    skipped+=("fuzzing: tests were selected")
+fi
 for target in "${targets[@]}"; do
     scratch="build-sanitize/corpus-$target"
     mkdir -p "$scratch"
@@ -234,7 +261,7 @@ done
 # One test more than the cores: an instrumented replay waits on its window
 # and its renderer's thread for about a sixth of its time. Then its timing
 # tests, with nothing beside them but what is left of the fuzzing.
-stage "suite under the sanitizers (the fuzzers beside it, at nice 19)"
+stage "suite under the sanitizers${fuzzers[0]:+ (the fuzzers beside it, at nice 19)}"
 status=0
 run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$((jobs + 1))" \
     -LE timing -E "$not_instrumented" "$@" || status=$?
