@@ -152,18 +152,18 @@ std::string BoardPageHtml::escape(std::string_view text) {
 
 std::string BoardPageHtml::queryValue(std::string_view text) {
     static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string segment;
+    std::string value;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
             (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
             byte == '~') {
-            segment += c;
+            value += c;
         } else {
-            segment += '%';
-            segment += HEX[byte >> 4];
-            segment += HEX[byte & 15];
+            value += '%';
+            value += HEX[byte >> 4];
+            value += HEX[byte & 15];
         }
     }
-    return segment;
+    return value;
 }
