@@ -16,8 +16,8 @@
 # more; every such retry is printed in the summary. Extra arguments select
 # tests (-R NAME, -L LABEL): each stage runs its own tests among those, the
 # summary names the stages that had none, and the browser build, the checked
-# runs and the fuzzing are left out when nothing they serve is selected. Under CI=true a test
-# that did not run (skipped) fails the run. The run ends with the time of
+# runs and the fuzzing are left out when nothing they serve is selected.
+# Under CI=true a test that did not run (skipped) fails the run. The run ends with the time of
 # each stage. The builds and the sanitizer run's environment are the
 # presets of CMakePresets.json (default, sanitize, web), so that a test that
 # fails here fails the same way alone, for example
