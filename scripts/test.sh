@@ -80,7 +80,8 @@ trap summary EXIT
 # rather than handing each frame to threads of its own: a replay takes a
 # little longer alone but a fifth less processor time, and the suites,
 # several games at once, finish sooner (the heaviest games' tests: 110 s
-# against 123 s).
+# against 123 s). The unpaced replay's test times its frames as a player's
+# machine draws them, with Mesa's threads: unset for the runs that hold it.
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0
 jobs=$(nproc)
 
@@ -201,7 +202,9 @@ run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE t
 # runs starved beside them.
 [ -z "$web_build" ] || wait_for_build "$web_build" build/web-build.log browser
 stage "pacing tests (alone)"
+unset LP_NUM_THREADS
 run_timing_tests default build pacing -L alone "$@"
+export LP_NUM_THREADS=0
 if [ "$checked" != 0 ]; then
     # One clang build holds both checked runs: the suite instrumented with
     # ASan, LSan and UBSan, and the libFuzzer targets (their coverage
@@ -267,6 +270,7 @@ run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$((jobs + 
     -LE timing -E "$not_instrumented" "$@" || status=$?
 keep_test_log suite
 if [ "$status" = 0 ]; then
+    unset LP_NUM_THREADS
     run_timing_tests sanitize build-sanitize timing -E "$not_instrumented" "$@" || status=$?
     keep_test_log timing
 fi

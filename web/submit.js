@@ -62,6 +62,12 @@
     offer();
   });
 
+  // The game hears keys on the whole document: a space or a Z typed into the
+  // name would start it again.
+  ['keydown', 'keyup', 'keypress'].forEach(function(type) {
+    form.addEventListener(type, function(event) { event.stopPropagation(); });
+  });
+
   form.addEventListener('submit', function(event) {
     event.preventDefault();
     var name = nameField.value.trim();

@@ -10,7 +10,8 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const {
-  start, stop, openGame, waitFor, verify, storedBest, framesOf, musicFrame, session, CLEAR_REPLAY, WORK,
+  start, stop, openGame, waitFor, verify, storedBest, pressKey, framesOf, musicFrame, session, CLEAR_REPLAY,
+  STATES, WORK,
 } = require('./browser_page.js');
 const {playToEnd} = require('./steer.js');
 
@@ -87,22 +88,28 @@ test('a clear played here by key presses becomes the best time, kept across a re
 
   // The board that serves the page takes the clear played here, and ranks it.
   assert.equal(await page.isVisible('#board-form'), true, 'a clear played here is offered');
+  // A space and a Z typed as a player types them, each held for frames: the
+  // game, resting on its clear, hears neither.
   await page.fill('#board-name', 'Steered');
+  await pressKey(page, 'Space');
+  await pressKey(page, 'z');
   await page.click('#board-submit');
   await waitFor(page, () => /^Board: /.test(document.getElementById('board-answer').textContent), null, 30);
   const answer = await page.textContent('#board-answer');
   const board = await (await fetch(session.boardUrl + 'api/board')).json();
-  const entry = board.entries.find((e) => e.name === 'Steered');
+  const entry = board.entries.find((e) => e.name === 'Steered z');
   assert.ok(entry, `on the board: ${JSON.stringify(board)}`);
   assert.equal(entry.time, outcome.time);
   assert.equal(answer, `Board: rank ${entry.rank} of ${board.total} with ${outcome.time}`);
   assert.equal(await page.isHidden('#board-form'), true, 'sent once');
+  assert.equal((await page.evaluate(() => Module.vesk.outcomes())).length, 1, 'no game started by typing');
+  assert.notEqual(await page.evaluate(() => Module.vesk.lastTrace().state), STATES.PLAY);
 
   await page.reload();
   await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
   assert.equal(await page.textContent('#best'), outcome.time, 'the best time after a reload');
-  assert.equal(await page.inputValue('#board-name'), 'Steered', 'the name remembered');
-  assert.ok(await page.evaluate(() => JSON.parse(localStorage.getItem('mossfalcon.board')).keys.steered),
+  assert.equal(await page.inputValue('#board-name'), 'Steered z', 'the name remembered');
+  assert.ok(await page.evaluate(() => JSON.parse(localStorage.getItem('mossfalcon.board')).keys['steered z']),
             'the key of the name claimed, kept');
   const watching = page.waitForEvent('load');
   await page.click('#watch-best');
