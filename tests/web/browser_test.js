@@ -272,9 +272,10 @@ describe('the browser version', {concurrency: true}, () => {
       server.on('exit', (code) => reject(new Error(`the server exited with ${code}`)));
     });
     const browser = await ownBrowser(t);
-    const {page} = await openGame(address, browser);
+    // Loaded once, with its probe of the board awaited from the start.
+    const page = await browser.newPage();
     const asked = page.waitForResponse((response) => response.url().includes('/api/board'));
-    await page.reload();
+    await page.goto(address);
     assert.equal((await asked).status(), 404);
     await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
     assert.equal(await page.isHidden('#board'), true);
