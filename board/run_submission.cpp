@@ -10,12 +10,11 @@
 #include <ostream>
 #include <sstream>
 
+#include "board/board_server.h"
+
 namespace {
 
 using nlohmann::json;
-
-// What a board takes in one request, and so the largest file worth sending.
-constexpr size_t BODY_LIMIT = 256 * 1024;
 
 struct BoardAddress {
     std::string origin;  // scheme://host[:port], as httplib's client takes it
@@ -75,7 +74,8 @@ int RunSubmission::send(std::ostream& out, std::ostream& err) const {
         err << "Board: cannot read " << file << "\n";
         return 1;
     }
-    if (run.size() > BODY_LIMIT - 1024) {
+    // A board takes no larger request, and the JSON around the file needs room.
+    if (run.size() > BoardServer::LARGEST_BODY - 1024) {
         err << "Board: " << file << " is larger than a board takes (256 KiB)\n";
         return 1;
     }
