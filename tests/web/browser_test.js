@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   session, startServer, launchBrowser, submitToBoard, distinctClear, stop, openGame, waitFor, outcomesShown,
-  verify, verifyJson, pageOutcomes, storedBest, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  verify, verifyJson, pageOutcomes, storedBest, framesOf, musicFrame, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
 const NATIVE_BINARY = process.env.NATIVE_BINARY;
@@ -47,13 +47,50 @@ function startNativeReplay(directory) {
   });
 }
 
+// The music's gain, sampled by the page ten times a second with the frame,
+// into window.musicSamples.
+async function sampleMusic(page) {
+  await page.evaluate(() => {
+    window.musicSamples = [];
+    setInterval(() => {
+      const audio = SDL.music.audio;
+      window.musicSamples.push({
+        frame: Module.vesk.frames(),
+        playing: !!audio,
+        gain: audio && audio.webAudioGainNode ? audio.webAudioGainNode.gain.value : null,
+      });
+    }, 100);
+  });
+}
+
+// The stage's first music stops with a 5 s fade, and the next one starts
+// some seconds after that. Frames last 16 ms or more (longer under load), so
+// the first 150 frames of the fade fall within its 5 s and the fade is over
+// by 320 frames: heard fading, not cut at once, then halted, as SDL_mixer
+// does; and the next music starts at full volume.
+function assertFadeHeard(frames, samples) {
+  const stop = musicFrame(frames, 'stop fadeOut 5000');
+  const next = musicFrame(frames, 'play resource/sound/bgm2.ogg loops 0 fadeIn 0');
+  assert.ok(stop > 0 && next > stop + 330, `fade from frame ${stop}, next music at ${next}`);
+  const fading = samples.filter((s) => s.frame > stop + 5 && s.frame < stop + 150);
+  assert.ok(fading.length > 10, 'samples during the fade');
+  assert.ok(fading.every((s) => s.playing && s.gain !== null), 'the music plays on while it fades');
+  const gains = fading.map((s) => s.gain);
+  assert.ok(gains.some((g) => g > 0.05 && g < 0.95), `a partial gain: ${gains.join(' ')}`);
+  for (let i = 1; i < gains.length; i++) assert.ok(gains[i] <= gains[i - 1], 'never louder');
+  const after = samples.filter((s) => s.frame > stop + 320 && s.frame < next);
+  assert.ok(after.length > 0 && after.every((s) => !s.playing), 'halted once faded out');
+  const replaced = samples.filter((s) => s.frame > next && s.gain !== null);
+  assert.ok(replaced.length > 0 && replaced[0].gain === 1, 'the next music at full volume');
+}
+
 // One test sends the clear to the board and watches it there at the game's
 // own pace, one plays a game over, one loses a game on a phone by touch, one
 // plays with a gamepad; none checks time (each game counts its frames), so
 // they run at once, each in a browser of its own, whose storage,
 // permissions and downloads no other test sees.
 describe('the browser version', {concurrency: true}, () => {
-  it('the clear sent to the board appears on its page at once; Watch plays it as natively, frame for frame, to the same outcome, and offers no submit', async (t) => {
+  it('the clear sent to the board appears on its page at once; Watch plays it as natively, frame for frame, to the same outcome, its first music fading out over 5 s, and offers no submit', async (t) => {
     assert.ok(process.env.DISPLAY, 'the native run needs an X display (scripts/test.sh gives one)');
     const clearFile = path.join(REPO, CLEAR_REPLAY);
     const expected = verify(clearFile);
@@ -125,12 +162,14 @@ describe('the browser version', {concurrency: true}, () => {
     const native = startNativeReplay(nativeDirectory);
     const {page, problems, output} = await openGame(new URL(watch, session.boardUrl).href + '&trace', browser);
     await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
+    await sampleMusic(page);
     assert.equal(await outcomesShown(page, 420), expected.trim());
     assert.deepEqual(await pageOutcomes(page), verifyJson(clearFile),
                      'the outcome as the game wrote it, as the verifier has it');
     await page.screenshot({path: path.join(WORK, 'web-page.png')});
     await waitFor(page, () => Module.vesk.ended(), null, 60);
     const browserFrames = framesOf(await page.evaluate(() => Module.vesk.trace()));
+    const musicSamples = await page.evaluate(() => window.musicSamples);
     assert.ok(output.includes('dVesk system quit.'), 'the run ends with Escape, as natively');
     // The page weighs each outcome for the best as it shows it; a watched
     // clear is not this player's: it sets no best and is not offered to the
@@ -156,6 +195,7 @@ describe('the browser version', {concurrency: true}, () => {
     for (let i = 0; i < nativeFrames.length; i++) {
       assert.deepEqual(browserFrames[i], nativeFrames[i], `frame ${i}`);
     }
+    assertFadeHeard(browserFrames, musicSamples);
   });
 
   it('a game over played by keys: its download passes the verifier, its link and the file play it again', async (t) => {
