@@ -48,9 +48,12 @@ stage() {
 }
 summary() {
     local status=$?
-    for group in "${sanitizer_build:-}" "${web_build:-}"; do
-        if [ -n "$group" ] && kill -0 "$group" 2>/dev/null; then
-            kill -- -"$group" 2>/dev/null || true
+    # Every process of the builds' sessions: ninja starts each compiler in a
+    # process group of its own. A paused build is woken to take the signal.
+    for session in "${sanitizer_build:-}" "${web_build:-}"; do
+        if [ -n "$session" ]; then
+            pkill -TERM -s "$session" 2>/dev/null || true
+            pkill -CONT -s "$session" 2>/dev/null || true
         fi
     done
     for fuzzer in "${fuzzers[@]}"; do kill "$fuzzer" 2>/dev/null || true; done
@@ -187,37 +190,42 @@ else
     skipped+=("the browser build: no browser test selected")
 fi
 
-# One test more than the cores, as in the sanitizer run: several of the
-# suite's tests wait on the game's own pace or on a slow client for seconds.
-stage "suite${web_build:+ (the browser build beside it)}"
-run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE timing "$@"
-
-# The browser's pacing test checks the page's frame periods, and the native
-# unpaced replay how quickly its frames follow each other; any work beside
-# them stretches those, even at the lowest priority: they run alone. The
-# other timing tests wait on the wall clock (the game's own pace, real key
-# presses, the music's fade); the sanitizer build fills the time they leave
-# idle, at the lowest priority (nice 19), so that it takes only what they do
-# not use. Only the compiler waits there: no test with a bound of its own
-# runs starved beside them.
-[ -z "$web_build" ] || wait_for_build "$web_build" build/web-build.log browser
-stage "pacing tests (alone)"
-unset LP_NUM_THREADS
-run_timing_tests default build pacing -L alone "$@"
-export LP_NUM_THREADS=0
+# One clang build holds both checked runs: the suite instrumented with ASan,
+# LSan and UBSan, and the libFuzzer targets (their coverage instrumentation
+# costs the suite little, and a second instrumented build would cost
+# minutes). It starts with the suite and runs until the sanitizer run needs
+# it, at the lowest priority (nice 19), so that it takes only the processor
+# time the tests leave idle: the suite's games wait on their own pace, the
+# timing tests on the wall clock. Only the compiler waits there. In a
+# session of its own, as the browser's, so that it can be paused whole.
+sanitizer_build=''
 if [ "$checked" != 0 ]; then
-    # One clang build holds both checked runs: the suite instrumented with
-    # ASan, LSan and UBSan, and the libFuzzer targets (their coverage
-    # instrumentation costs the suite little, and a second instrumented
-    # build would cost minutes). In a session of its own, as the browser's.
     setsid nice -n 19 bash -c "$(declare -f configure)"'
         configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs" \
         >build-sanitize.log 2>&1 &
     sanitizer_build=$!
-    stage "timing tests (the sanitizer build beside them, at nice 19)"
-else
-    stage "timing tests"
 fi
+beside=$(printf '%s' "${web_build:+, the browser build}${sanitizer_build:+, the sanitizer build}" | cut -c3-)
+
+# One test more than the cores, as in the sanitizer run: several of the
+# suite's tests wait on the game's own pace or on a slow client for seconds.
+stage "suite${beside:+ ($beside beside it)}"
+run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE timing "$@"
+
+# The browser's pacing test checks the page's frame periods, and the native
+# unpaced replay how quickly its frames follow each other; any work beside
+# them stretches those, even at the lowest priority: they run alone, with
+# the sanitizer build paused (every process of its session stopped).
+[ -z "$web_build" ] || wait_for_build "$web_build" build/web-build.log browser
+stage "pacing tests (alone)"
+# Twice: a compiler that ninja was starting while the first pass went by
+# is stopped by the second.
+for _ in 1 2; do [ -z "$sanitizer_build" ] || pkill -STOP -s "$sanitizer_build" || true; done
+unset LP_NUM_THREADS
+run_timing_tests default build pacing -L alone "$@"
+export LP_NUM_THREADS=0
+[ -z "$sanitizer_build" ] || pkill -CONT -s "$sanitizer_build" || true
+stage "timing tests${sanitizer_build:+ (the sanitizer build beside them)}"
 run_timing_tests default build timing -LE alone "$@"
 
 [ "$checked" = 0 ] && exit 0
