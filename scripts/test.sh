@@ -177,14 +177,26 @@ if [ "$checked" != 0 ] && ! selects -E "$not_instrumented" "$@"; then
     skipped+=("the checked runs: no selected test runs under the sanitizers")
 fi
 
+# Starts COMMAND in the background at priority NICE, its output in LOG, in a
+# session of its own, so that a failing run can stop all of it and the
+# pacing tests can pause it; $! is its session. The kernel shares the
+# processors between sessions first (autogroups), by each session's own
+# nice value: the session's is set too, or a build at nice 19 would take
+# half of them from the tests.
+background() {
+    local priority=$1 log=$2
+    shift 2
+    setsid bash -c 'echo "$0" >/proc/self/autogroup 2>/dev/null; exec nice -n "$0" "$@"' \
+        "$priority" "$@" >"$log" 2>&1 &
+}
+
 # The browser version's site, for the browser tests, is built beside the
 # suite, at a lower priority (nice 10) so that the suite's games, some of
-# which wait on their windows within a bound, come first; in a session of
-# its own, so that a failing run can stop the whole build; in the web
+# which wait on their windows within a bound, come first; in the web
 # preset's build/web, where the browser tests look for it.
 web_build=''
 if selects -L browser "$@"; then
-    setsid nice -n 10 bash web/build.sh >build/web-build.log 2>&1 &
+    background 10 build/web-build.log bash web/build.sh
     web_build=$!
 else
     skipped+=("the browser build: no browser test selected")
@@ -196,13 +208,11 @@ fi
 # minutes). It starts with the suite and runs until the sanitizer run needs
 # it, at the lowest priority (nice 19), so that it takes only the processor
 # time the tests leave idle: the suite's games wait on their own pace, the
-# timing tests on the wall clock. Only the compiler waits there. In a
-# session of its own, as the browser's, so that it can be paused whole.
+# timing tests on the wall clock. Only the compiler waits there.
 sanitizer_build=''
 if [ "$checked" != 0 ]; then
-    setsid nice -n 19 bash -c "$(declare -f configure)"'
-        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs" \
-        >build-sanitize.log 2>&1 &
+    background 19 build-sanitize.log bash -c "$(declare -f configure)"'
+        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs"
     sanitizer_build=$!
 fi
 beside=$(printf '%s' "${web_build:+, the browser build}${sanitizer_build:+, the sanitizer build}" | cut -c3-)
