@@ -3,9 +3,10 @@
 # bench/board_load.cpp in BUILD_DIR (default build, the default preset's),
 # starts a PostgreSQL server in a temporary folder on a free loopback port
 # (tests/board/postgres_server.sh, as the tests do), runs board_load on each
-# database for SECONDS a phase (default 8), and puts the figures in
-# bench/RESULTS.md as "## The board". Loopback only; every phase stops by
-# itself at its time or its count.
+# database for SECONDS_PER_PHASE seconds a phase (default 8), and puts the
+# figures in bench/RESULTS.md as "## The board". Loopback only; every phase
+# stops by itself at its time or its count. Installs what is missing first;
+# takes about 3 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -3,8 +3,11 @@
 # builds bench/ and the game, then under one Xvfb with Mesa's software
 # OpenGL runs floor and game alternately at two lengths, the game driven by a
 # committed replay; profiles one frame of each with callgrind; runs the
-# benchmark of the scene's move; writes bench/RESULTS.md and
-# bench/frame-periods.png. Exits 1 when a target fails.
+# benchmark of the scene's move; writes bench/RESULTS.md anew (keeping as
+# they stand the sections that bench/verify_speed.sh and bench/board_load.sh
+# write) and bench/frame-periods.png. Exits 1 when a target fails.
+# Installs what is missing first; takes about 25 minutes. The timings need a
+# quiet machine; the callgrind figures do not.
 #
 # The X server, the timed runs and the benchmark run at a raised priority
 # (nice -10, as root), so that other work on the machine disturbs floor and

@@ -7,7 +7,8 @@
 # verifier, say), its verifier is timed the same way, run for run, and its
 # figures stand beside. Prints a markdown section with the targets checked
 # and puts it in bench/RESULTS.md as "## The verifier" (replacing that
-# section when it is there). Exits 1 when a target fails.
+# section when it is there). Exits 1 when a target fails. Installs what is
+# missing first; takes about 3 minutes.
 #
 # Targets: the clear checked by a whole process in at most 5 ms of CPU time
 # (the task clock from exec to exit, perf stat's, median), and at least

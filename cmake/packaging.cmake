@@ -75,7 +75,7 @@ install(TARGETS mossfalcon RUNTIME DESTINATION ${MOSSFALCON_INSTALL_PROGRAMDIR})
 # beside the launcher.
 install(TARGETS mossfalcon-verify RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 # The board, and its service unit, which starts it on loopback under a user
-# of its own (README.md, "Run a board").
+# of its own (README.md, "Running a board").
 install(TARGETS mossfalcon-board RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.service
         DESTINATION lib/systemd/system)

@@ -9,9 +9,9 @@
   var KEYS = {
     up: {key: 'ArrowUp', code: 'ArrowUp', keyCode: 38},
     down: {key: 'ArrowDown', code: 'ArrowDown', keyCode: 40},
-    mark: {key: ' ', code: 'Space', keyCode: 32},
+    mirror: {key: ' ', code: 'Space', keyCode: 32},
   };
-  var holders = {up: new Set(), down: new Set(), mark: new Set()};
+  var holders = {up: new Set(), down: new Set(), mirror: new Set()};
   var touchPad = document.getElementById('touch');
 
   function send(type, name) {
@@ -69,7 +69,7 @@
   touchPad.addEventListener('contextmenu', function(event) { event.preventDefault(); });
 
   // Gamepads are read once a display frame while any is connected: the
-  // stick or the pad's cross for Up and Down, a face button for the mark.
+  // stick or the pad's cross for Up and Down, a face button for the mirror.
   // One connected after the page loaded counts as soon as it is; one
   // unplugged lets go of what it held.
   var reading = false;
@@ -91,7 +91,7 @@
       var state = {
         up: y < -0.5 || pressed(pad, 12),
         down: y > 0.5 || pressed(pad, 13),
-        mark: [0, 1, 2, 3].some(function(index) { return pressed(pad, index); }),
+        mirror: [0, 1, 2, 3].some(function(index) { return pressed(pad, index); }),
       };
       Object.keys(state).forEach(function(name) {
         if (state[name]) {

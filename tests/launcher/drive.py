@@ -64,8 +64,8 @@ def arrival(bullet, right):
 
 
 def steer(frame):
-    """The key to press now, or None: meet the next bullet that the mark in
-    play will not turn with a new mark in its lane when there is time, and
+    """The key to press now, or None: meet the next bullet that the mirror in
+    play will not turn with a new mirror in its lane when there is time, and
     otherwise keep out of the lanes bullets reach first."""
     ship = frame["player"]["y"]
     shot = frame["shots"][0] if frame["shots"] else None

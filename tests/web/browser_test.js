@@ -263,25 +263,25 @@ describe('the browser version', {concurrency: true}, () => {
     await page.close();
   });
 
-  it('on a phone, touch buttons start, steer and place the mark; a game lost by touch verifies', async (t) => {
+  it('on a phone, touch buttons start, steer and place the mirror; a game lost by touch verifies', async (t) => {
     const phone = await ownBrowser(t, {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true});
     const {page, problems} = await openGame('?trace', phone);
     await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
     assert.equal(await page.isVisible('#touch'), true, 'shown on a touch screen');
     const names = await page.$$eval('#touch button', (buttons) => buttons.map((b) => b.textContent));
-    assert.deepEqual(names, ['Up', 'Down', 'Place the mark']);
+    assert.deepEqual(names, ['Up', 'Down', 'Place the mirror']);
     const canvas = await page.locator('#canvas').boundingBox();
     assert.equal(Math.round(canvas.width), 390, 'the canvas fills the width');
     assert.equal(Math.round(canvas.height), Math.round(390 * 480 / 640));
     assert.equal(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering), 'pixelated');
 
     const touch = await fingers(page);
-    await touch.press('mark', (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE);
+    await touch.press('mirror', (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE);
     assert.equal(await page.evaluate(() => Module.vesk.lastTrace().state), STATES.PLAY);
     await touch.press('down', () => Module.vesk.lastTrace().player.y === 227);
-    await touch.press('mark', () => Module.vesk.lastTrace().shots.length > 0);
+    await touch.press('mirror', () => Module.vesk.lastTrace().shots.length > 0);
     const mirror = (await page.evaluate(() => Module.vesk.lastTrace())).shots[0];
-    assert.deepEqual([mirror.x, mirror.y], [39, 227], 'the mark in front of the ship');
+    assert.deepEqual([mirror.x, mirror.y], [39, 227], 'the mirror in front of the ship');
     // A touch the browser cancels lets go of its key.
     await touch.hold('up', 1);
     await waitFor(page, keyHeld, UP, 10);

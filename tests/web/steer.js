@@ -54,8 +54,8 @@ function arrival(bullet, right) {
 // Lexical order of [a, b] pairs.
 function before(p, q) { return p[0] < q[0] || (p[0] === q[0] && p[1] < q[1]); }
 
-// The key to press now, or null: meet the next bullet that the mark in play
-// will not turn with a new mark in its lane when there is time, and
+// The key to press now, or null: meet the next bullet that the mirror in play
+// will not turn with a new mirror in its lane when there is time, and
 // otherwise keep out of the lanes bullets reach first.
 function steer(frame) {
   const ship = frame.player.y;
