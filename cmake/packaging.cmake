@@ -32,7 +32,10 @@ endforeach()
 file(RELATIVE_PATH LAUNCHER_TO_PREFIX /prefix/${MOSSFALCON_INSTALL_LAUNCHERDIR} /prefix)
 
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.in ${packaging_out}/mossfalcon @ONLY)
+# Executable in the build tree too, where the documentation tests run it.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.in ${packaging_out}/mossfalcon @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.metainfo.xml.in
                ${packaging_out}/${MOSSFALCON_APP_ID}.metainfo.xml @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/mossfalcon.desktop
