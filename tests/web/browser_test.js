@@ -300,7 +300,7 @@ describe('the browser version', {concurrency: true}, () => {
 
   });
 
-  it('the page served without a board (web/serve.js) offers no board', async (t) => {
+  it('the page served without a board (web/serve.js) offers none; a gamepad connected after it loaded plays, and one unplugged lets go', async (t) => {
     const server = spawn(process.execPath, [path.join(REPO, 'web/serve.js'), process.env.WEB_SITE, '0'],
                          {stdio: ['ignore', 'pipe', 'inherit']});
     t.after(() => server.kill());
@@ -313,19 +313,12 @@ describe('the browser version', {concurrency: true}, () => {
     });
     const browser = await ownBrowser(t);
     // Loaded once, with its probe of the board awaited from the start.
-    const page = await browser.newPage();
-    const asked = page.waitForResponse((response) => response.url().includes('/api/board'));
-    await page.goto(address);
+    const asked = browser.waitForEvent('response', (response) => response.url().includes('/api/board'));
+    const {page, problems} = await openGame(address + '?trace', browser);
     assert.equal((await asked).status(), 404);
     await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
     assert.equal(await page.isHidden('#board'), true);
-    await page.close();
-  });
 
-  it('a gamepad connected after the page loaded plays; one unplugged lets go', async (t) => {
-    const browser = await ownBrowser(t);
-    const {page, problems} = await openGame('?trace', browser);
-    await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
     // A pad as the Gamepad API gives one, plugged in now.
     await page.evaluate(() => {
       window.pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0],
@@ -354,7 +347,9 @@ describe('the browser version', {concurrency: true}, () => {
       window.dispatchEvent(event);
     });
     await waitFor(page, (key) => HEAP8[SDL.keyboardState + SDL.keyCodes[key]] === 0, UP, 10);
-    assert.deepEqual(problems, []);
+    // The board's probe is the one request that fails.
+    const probeFailed = 'console error: Failed to load resource: the server responded with a status of 404 (Not Found)';
+    assert.deepEqual(problems.filter((problem) => problem !== probeFailed), []);
     await page.close();
   });
 });
