@@ -163,15 +163,16 @@ selects() {
     [ "$(ctest --preset default -N "$@" | awk '/^Total Tests:/ { print $3 }')" != 0 ]
 }
 
-# Left out of the sanitizer run: the browser tests and the checks of the
-# layers and of the headless programs' libraries (none of their code is
-# instrumented, and every tool they start would load the preloaded Mesa);
+# Left out of the sanitizer run: the browser tests, the checks of the layers
+# and of the headless programs' libraries, and those of the documents (none
+# of their code is instrumented, and every tool they start would load the
+# preloaded Mesa);
 # the launcher and package tests, which wrap in shell the same game binary
 # the rest of this pass already runs, and whose real-key games run at the
 # game's own pace; and ClearReplay's two games, each the very run of
 # BinaryAgreementTest's clear (the same binary, file, pace and trace), which
 # this pass already makes once.
-not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
+not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|docs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
 if [ "$checked" != 0 ] && ! selects -E "$not_instrumented" "$@"; then
     checked=0
     skipped+=("the checked runs: no selected test runs under the sanitizers")
