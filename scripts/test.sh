@@ -17,8 +17,8 @@
 # tests (-R NAME, -L LABEL): each stage runs its own tests among those, the
 # summary names the stages that had none, and the browser build, the checked
 # runs and the fuzzing are left out when nothing they serve is selected.
-# Under CI=true a test that did not run (skipped) fails the run. The run ends with the time of
-# each stage. The builds and the sanitizer run's environment are the
+# Under CI=true a test that did not run (skipped) fails the run. The run
+# ends with the time of each stage. The builds and the sanitizer run's environment are the
 # presets of CMakePresets.json (default, sanitize, web), so that a test that
 # fails here fails the same way alone, for example
 # `ctest --preset sanitize -R NAME` under xvfb-run.
@@ -46,15 +46,18 @@ stage() {
     stage_started=$SECONDS
     echo "== $1 ($(date +%T))"
 }
+# Sends SIGNAL to every process of the background build whose session is
+# SESSION (nothing when it is empty): ninja starts each compiler in a process
+# group of its own, so a group's signal would miss them.
+signal_session() {
+    [ -z "$2" ] || pkill "-$1" -s "$2" 2>/dev/null || true
+}
 summary() {
     local status=$?
-    # Every process of the builds' sessions: ninja starts each compiler in a
-    # process group of its own. A paused build is woken to take the signal.
+    # A paused build is woken to take the signal.
     for session in "${sanitizer_build:-}" "${web_build:-}"; do
-        if [ -n "$session" ]; then
-            pkill -TERM -s "$session" 2>/dev/null || true
-            pkill -CONT -s "$session" 2>/dev/null || true
-        fi
+        signal_session TERM "$session"
+        signal_session CONT "$session"
     done
     for fuzzer in "${fuzzers[@]}"; do kill "$fuzzer" 2>/dev/null || true; done
     end_stage
@@ -212,7 +215,7 @@ fi
 # timing tests on the wall clock. Only the compiler waits there.
 sanitizer_build=''
 if [ "$checked" != 0 ]; then
-    background 19 build-sanitize.log bash -c "$(declare -f configure)"'
+    background 19 build/sanitizer-build.log bash -c "$(declare -f configure)"'
         configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs"
     sanitizer_build=$!
 fi
@@ -231,17 +234,17 @@ run_ctest build/suite.log --preset default --timeout 600 -j"$((jobs + 1))" -LE t
 stage "pacing tests (alone)"
 # Twice: a compiler that ninja was starting while the first pass went by
 # is stopped by the second.
-for _ in 1 2; do [ -z "$sanitizer_build" ] || pkill -STOP -s "$sanitizer_build" || true; done
+for _ in 1 2; do signal_session STOP "$sanitizer_build"; done
 unset LP_NUM_THREADS
 run_timing_tests default build pacing -L alone "$@"
 export LP_NUM_THREADS=0
-[ -z "$sanitizer_build" ] || pkill -CONT -s "$sanitizer_build" || true
+signal_session CONT "$sanitizer_build"
 stage "timing tests${sanitizer_build:+ (the sanitizer build beside them)}"
 run_timing_tests default build timing -LE alone "$@"
 
 [ "$checked" = 0 ] && exit 0
 stage "sanitizer build, the rest of it"
-wait_for_build "$sanitizer_build" build-sanitize.log sanitizer
+wait_for_build "$sanitizer_build" build/sanitizer-build.log sanitizer
 
 # The sanitize test preset sends ASan's and LSan's reports to files in
 # build-sanitize/reports/, printed below, so that one from a process whose
