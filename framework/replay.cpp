@@ -198,6 +198,16 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
                 result.seed = static_cast<uint32_t>(numberOrFail(words[1], 0, 4294967295, "seed"));
                 continue;
             }
+            if (words[0] == "practice") {
+                if (result.practiceFrom) throw LineError{"practice given twice"};
+                if (!result.frames.empty() || !result.checks.empty()) {
+                    throw LineError{"practice after the first frame line"};
+                }
+                if (words.size() != 2) throw LineError{"practice takes one frame"};
+                result.practiceFrom =
+                    static_cast<uint32_t>(numberOrFail(words[1], 0, 4294967295, "practice frame"));
+                continue;
+            }
             if (words[0] == "check") {
                 if (words.size() != 3) throw LineError{"check takes a frame and a digest"};
                 ReplayCheck check;
@@ -298,7 +308,8 @@ void Vesk_startReplay(ReplayScript replay) {
     Vesk_setPlatform(platform);
 }
 
-void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin) {
+void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin,
+                         std::optional<uint32_t> practiceFrom) {
     Vesk_stopRecording();
     recording = fopen(fileName.c_str(), "w");
     if (!recording) throw VeskError(origin + ": " + fileName + ": " + std::strerror(errno));
@@ -306,6 +317,7 @@ void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::
     recordingOrigin = origin;
     recordedAny = false;
     writeLine(("seed " + std::to_string(seed)).c_str());
+    if (practiceFrom) writeLine(("practice " + std::to_string(*practiceFrom)).c_str());
     Vesk_setInputObserver(recordSample);
 }
 

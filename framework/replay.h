@@ -13,6 +13,9 @@
 // Runs recorded and replayed. A replay file is text, one line each:
 //   # a comment            (blank lines are ignored too)
 //   seed N                 at most once, before the first frame line
+//   practice FRAME         at most once, before the first frame line: the
+//                          run was watched up to FRAME and played by hand
+//                          from there (taken over), so it is practice
 //   FRAME TOKEN...         from frame FRAME on, the logic reads this input
 //   check FRAME HEX        the game's state after the logic of frame FRAME
 //                          digested to 64 bits, as 16 lowercase hex digits
@@ -38,6 +41,8 @@ struct ReplayCheck {
 
 struct ReplayScript {
     std::optional<uint32_t> seed;
+    // The frame from which a watched run was taken over, for practice.
+    std::optional<uint32_t> practiceFrom;
     std::vector<ReplayFrame> frames;  // frame numbers strictly increasing
     std::vector<ReplayCheck> checks;  // frame numbers strictly increasing
 };
@@ -70,10 +75,12 @@ std::string Vesk_formatCheckLine(const ReplayCheck& check);
 // first (Vesk_useSdlPlatform), then start the replay, then Vesk_init.
 void Vesk_startReplay(ReplayScript script);
 
-// Writes the seed line now and a frame line whenever the sampled input
-// changes, flushed line by line so that a recording survives any end. A
-// failure to write raises a VeskError beginning with `origin`.
-void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin);
+// Writes the seed line (and the practice line of a run taken over) now and a
+// frame line whenever the sampled input changes, flushed line by line so
+// that a recording survives any end. A failure to write raises a VeskError
+// beginning with `origin`.
+void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin,
+                         std::optional<uint32_t> practiceFrom = std::nullopt);
 void Vesk_stopRecording();
 bool Vesk_isRecording();
 // Writes a check line, allocating nothing; a no-op when not recording.

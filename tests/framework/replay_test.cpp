@@ -44,6 +44,17 @@ TEST(ReplayParseTest, ReadsSeedCommentsAndFrameLines) {
     EXPECT_TRUE(script.checks.empty());
 }
 
+// A run taken over from a watched one says from which frame it is the
+// player's own; the line is the recorder's own too.
+TEST(ReplayParseTest, APracticeLineGivesTheFrameTakenOverFrom) {
+    const ReplayScript script =
+        Vesk_parseReplay("seed 3\npractice 1200\n1 key=273\n", "replay.txt", "o");
+    EXPECT_EQ(script.practiceFrom, std::optional<uint32_t>(1200));
+    EXPECT_EQ(script.seed, std::optional<uint32_t>(3));
+    EXPECT_EQ(Vesk_parseReplay("seed 3\n1 key=273\n", "replay.txt", "o").practiceFrom,
+              std::nullopt);
+}
+
 // A check stands after the frame lines up to its frame: the input of frame
 // F is read before F's check is taken, so both may name the same frame.
 TEST(ReplayParseTest, ReadsChecksInFrameOrderBesideTheInput) {
@@ -129,6 +140,13 @@ TEST(ReplayParseTest, BadLinesNameTheVariableFileAndLine) {
          "MOSSFALCON_INPUT: replay.txt:2: line of frame 60 after the check of frame 60"},
         {"check 60 0000000000000000\nseed 1\n",
          "MOSSFALCON_INPUT: replay.txt:2: seed after the first frame line"},
+        {"practice 5\npractice 6\n", "MOSSFALCON_INPUT: replay.txt:2: practice given twice"},
+        {"1\npractice 6\n",
+         "MOSSFALCON_INPUT: replay.txt:2: practice after the first frame line"},
+        {"practice\n", "MOSSFALCON_INPUT: replay.txt:1: practice takes one frame"},
+        {"practice -1\n",
+         "MOSSFALCON_INPUT: replay.txt:1: practice frame must be a number from 0 to 4294967295, "
+         "not '-1'"},
     };
     for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.message) << c.text;
 }
