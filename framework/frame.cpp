@@ -7,6 +7,7 @@
 #include "framework/error.h"
 #include "framework/input.h"
 #include "framework/platform.h"
+#include "framework/replay.h"
 
 namespace {
 
@@ -19,14 +20,11 @@ uint32_t lastTicks = 0;
 int frameCount = 0;
 int frameRate = 0;
 int frameRateTicks = 0;
+// The framework's keys as the player held them at the last frame that
+// sampled no input.
+bool windowKeysHeld[INPUT_KEY_COUNT] = {};
 
-}  // namespace
-
-void Vesk_clear() { Vesk_platform().clear(); }
-
-void Vesk_flip() { Vesk_platform().flip(); }
-
-void Vesk_wait(int frameMs) {
+void sleepOutFrame(int frameMs) {
     const VeskPlatform& platform = Vesk_platform();
     if (lastTicks == 0) lastTicks = platform.getTicks();
     uint32_t now;
@@ -38,6 +36,26 @@ void Vesk_wait(int frameMs) {
         platform.delay(1);
     }
     lastTicks = now;
+}
+
+void countFrame() {
+    frameCount += 1;
+    if (static_cast<uint32_t>(frameRateTicks) / 1000 != lastTicks / 1000) {
+        frameRate = frameCount;
+        frameCount = 0;
+        frameRateTicks = static_cast<int>(lastTicks);
+    }
+}
+
+}  // namespace
+
+void Vesk_clear() { Vesk_platform().clear(); }
+
+void Vesk_flip() { Vesk_platform().flip(); }
+
+void Vesk_wait(int frameMs) {
+    const VeskPlatform& platform = Vesk_platform();
+    sleepOutFrame(frameMs);
 
     Vesk_sampleInput();
     if (platform.pollQuitEvents()) quitRequested = true;
@@ -47,13 +65,29 @@ void Vesk_wait(int frameMs) {
     if (Vesk_isKeyPushed(VeskKey::SDLK_F12)) platform.screenShot();
     if (Vesk_isKeyHeld(VeskKey::SDLK_ESCAPE)) quitRequested = true;
     if (quitRequested) throw VeskError(VESK_QUIT_MESSAGE);
+    countFrame();
+}
 
-    frameCount += 1;
-    if (static_cast<uint32_t>(frameRateTicks) / 1000 != now / 1000) {
-        frameRate = frameCount;
-        frameCount = 0;
-        frameRateTicks = static_cast<int>(now);
-    }
+void Vesk_waitWithoutSample(int frameMs) {
+    const VeskPlatform& platform = Vesk_platform();
+    sleepOutFrame(frameMs);
+    if (platform.pollQuitEvents()) quitRequested = true;
+
+    // The framework's keys from the player, as a played frame takes them
+    // from its snapshot.
+    int count = 0;
+    const uint8_t* keys = Vesk_getLiveKeyState(&count);
+    auto pushed = [&](int key) {
+        const bool down = key < count && keys[key] == 1;
+        const bool was = windowKeysHeld[key];
+        windowKeysHeld[key] = down;
+        return down && !was;
+    };
+    if (pushed(VeskKey::SDLK_F5)) platform.iconify();
+    if (pushed(VeskKey::SDLK_F10)) platform.toggleCursor();
+    if (pushed(VeskKey::SDLK_F12)) platform.screenShot();
+    if (quitRequested) throw VeskError(VESK_QUIT_MESSAGE);
+    countFrame();
 }
 
 bool Vesk_waitWithoutWindow() {

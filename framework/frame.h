@@ -11,6 +11,12 @@ void Vesk_flip();
 // Sleeps out the frame, takes the next input snapshot, drains the window's
 // events and handles the framework's keys; raises the quit request.
 void Vesk_wait(int frameMs);
+// The wait of a drawn frame whose input is not the player's (a viewer
+// showing a run): sleeps out the frame, drains the window's events (the
+// platform's key state follows them), handles the framework's keys as the
+// player presses them and counts the frame rate; a close request is
+// raised. No snapshot is taken.
+void Vesk_waitWithoutSample(int frameMs);
 // The end of a frame in a run with no window (the verifier, logic tests):
 // the input snapshot and the quit key only; no pacing, no window events, no
 // framework keys, no frame count. True when the quit key is held: the

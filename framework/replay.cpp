@@ -149,6 +149,9 @@ uint8_t replayButton(int button) { return (replayed.buttons >> button) & 1; }
 int16_t replayAxis(int axis) { return axis == 0 ? replayed.axis0 : replayed.axis1; }
 void replayCloseJoystick() {}
 
+// The platform's input as it was before the replay took it over.
+VeskPlatform livePlatform = Vesk_headlessPlatform();
+
 // ---- recording -----------------------------------------------------------
 
 FILE* recording = nullptr;
@@ -238,9 +241,9 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
             frame.input = parseTokens(words);
             result.frames.push_back(frame);
         } catch (const LineError& error) {
-            throw ReplayLineError(origin + ": " + fileName + ":" + std::to_string(lineNumber) +
-                                      ": " + error.text,
-                                  lineNumber, error.text);
+            throw ReplayLineError(
+                origin + ": " + fileName + ":" + std::to_string(lineNumber) + ": " + error.text,
+                lineNumber, error.text);
         }
     }
     return result;
@@ -295,6 +298,8 @@ void Vesk_startReplay(ReplayScript replay) {
     replayed = InputSnapshot{};
     std::fill(std::begin(replayedKeys), std::end(replayedKeys), 0);
     VeskPlatform platform = Vesk_platform();
+    // A replay started again (a viewer's seek) keeps the input it replaced.
+    if (platform.getKeyState != replayKeyState) livePlatform = platform;
     platform.beginSample = replayBeginSample;
     platform.getKeyState = replayKeyState;
     platform.getMouseButtons = replayMouseButtons;
@@ -306,6 +311,29 @@ void Vesk_startReplay(ReplayScript replay) {
     platform.joystickAxis = replayAxis;
     platform.closeJoystick = replayCloseJoystick;
     Vesk_setPlatform(platform);
+}
+
+void Vesk_stopReplay() {
+    VeskPlatform platform = Vesk_platform();
+    if (platform.getKeyState != replayKeyState) return;
+    Vesk_closeJoystick();
+    platform.beginSample = livePlatform.beginSample;
+    platform.getKeyState = livePlatform.getKeyState;
+    platform.getMouseButtons = livePlatform.getMouseButtons;
+    platform.numJoysticks = livePlatform.numJoysticks;
+    platform.openJoystick = livePlatform.openJoystick;
+    platform.joystickButtonCount = livePlatform.joystickButtonCount;
+    platform.joystickUpdate = livePlatform.joystickUpdate;
+    platform.joystickButton = livePlatform.joystickButton;
+    platform.joystickAxis = livePlatform.joystickAxis;
+    platform.closeJoystick = livePlatform.closeJoystick;
+    Vesk_setPlatform(platform);
+    Vesk_openJoystick();
+}
+
+const uint8_t* Vesk_getLiveKeyState(int* count) {
+    const VeskPlatform& platform = Vesk_platform();
+    return (platform.getKeyState == replayKeyState ? livePlatform : platform).getKeyState(count);
 }
 
 void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::string& origin,

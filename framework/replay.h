@@ -74,6 +74,13 @@ std::string Vesk_formatCheckLine(const ReplayCheck& check);
 // Builds on the platform table in force: install the windowed platform
 // first (Vesk_useSdlPlatform), then start the replay, then Vesk_init.
 void Vesk_startReplay(ReplayScript script);
+// Input comes from the platform again (a viewer handing a run to the player),
+// with the platform's own joystick; the snapshot taken last stays the
+// previous one, so a key held across the switch is not a new press.
+void Vesk_stopReplay();
+// The platform's own key state (SDL 1.2's 323 slots), replay or not: a
+// viewer reads its keys from the player while the game reads the run.
+const uint8_t* Vesk_getLiveKeyState(int* count);
 
 // Writes the seed line (and the practice line of a run taken over) now and a
 // frame line whenever the sampled input changes, flushed line by line so

@@ -13,6 +13,10 @@ namespace {
 std::map<std::string, void*> soundTable;
 SoundObserver observer = nullptr;
 bool silent = false;
+bool muted = false;
+// The music the game last started, while not stopped: what unmuting plays.
+std::string startedMusic;
+int startedLoops = 0;
 
 // Formatted on the stack: telling the observer allocates nothing, so a
 // counted frame stays free of allocations with a trace or a counter listening.
@@ -45,14 +49,14 @@ void Vesk_playWAV(const std::string& key, int loops, int channel) {
     auto entry = soundTable.find(key);
     if (entry == soundTable.end()) throw VeskError("Vesk_playWAV: Has not exist key: " + key);
     if (observer) tell(false, "play %s loops %d channel %d", key.c_str(), loops, channel);
-    if (silent) return;
+    if (silent || muted) return;
     // No free channel just means the sound is not heard.
     Vesk_platform().playSound(entry->second, loops, channel);
 }
 
 void Vesk_haltWAV(int channel) {
     if (observer) tell(false, "halt channel %d", channel);
-    if (!silent) Vesk_platform().haltChannel(channel);
+    if (!silent && !muted) Vesk_platform().haltChannel(channel);
 }
 
 void Vesk_disposeWAV(const std::string& key) {
@@ -71,7 +75,10 @@ void Vesk_disposeWAV(const std::string& key) {
 
 void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
     if (observer) tell(true, "play %s loops %d fadeIn %d", file.c_str(), loops, fadeInMs);
-    if (silent) return;
+    // Kept only when it changes: the game starts its music between frames.
+    if (startedMusic != file) startedMusic = file;
+    startedLoops = loops;
+    if (silent || muted) return;
     if (!Vesk_platform().playMusic(file.c_str(), loops, fadeInMs)) {
         throw VeskError(std::string("Vesk_playBgm: ") + Vesk_platformError());
     }
@@ -79,7 +86,8 @@ void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
 
 void Vesk_stopBgm(int fadeOutMs) {
     if (observer) tell(true, "stop fadeOut %d", fadeOutMs);
-    if (!silent) Vesk_platform().stopMusic(fadeOutMs);
+    startedMusic.clear();
+    if (!silent && !muted) Vesk_platform().stopMusic(fadeOutMs);
 }
 
 void Vesk_releaseBgm() {
@@ -91,3 +99,15 @@ bool Vesk_hasBgm() { return Vesk_platform().hasMusic(); }
 
 void Vesk_setSoundObserver(SoundObserver newObserver) { observer = newObserver; }
 void Vesk_setSoundSilent(bool isSilent) { silent = isSilent; }
+
+void Vesk_setSoundMuted(bool isMuted) {
+    if (isMuted == muted) return;
+    muted = isMuted;
+    if (silent) return;
+    if (muted) {
+        Vesk_platform().stopMusic(0);
+    } else if (!startedMusic.empty() &&
+               !Vesk_platform().playMusic(startedMusic.c_str(), startedLoops, 0)) {
+        throw VeskError(std::string("Vesk_setSoundMuted: ") + Vesk_platformError());
+    }
+}

@@ -28,5 +28,11 @@ void Vesk_setSoundObserver(SoundObserver observer);
 // key still raises, as it does with sound.
 void Vesk_setSoundSilent(bool silent);
 
+// For a viewer, which plays a run's frames faster than heard, backwards
+// and by seeks: while muted, calls are only told to the observer, as when
+// silent. Muting halts the music; unmuting starts again, from its
+// beginning, the music the game last started and has not stopped since.
+void Vesk_setSoundMuted(bool muted);
+
 bool Vesk_hasWAV(const std::string& key);
 bool Vesk_hasBgm();

@@ -14,6 +14,7 @@
 #include "game/outcome_writer.h"
 #include "game/run_options.h"
 #include "game/trace_writer.h"
+#include "game/viewer_host.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int runGame(int argc, char** argv) {
         RunFiles files = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
         registerSounds();
+        if (options.watch) watchRun(options, files.trace.get(), files.outcomes.get());
         GameRun run(files.trace.get());
         run.start();
         const FrameEnd end = options.unpaced ? FrameEnd::UNPACED : FrameEnd::PACED;

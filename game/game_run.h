@@ -50,6 +50,9 @@ public:
     // must be registered.
     void startWithoutWindow(uint32_t seed, const ReplayScript* replay);
 
+    // Where the next frames' trace lines go (none: no lines).
+    void setTrace(TraceWriter* newTrace) { trace = newTrace; }
+
     // A new scene on its title; frame 0 comes next.
     void start();
 

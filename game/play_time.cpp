@@ -4,7 +4,9 @@
 
 // The milliseconds are truncated, never rounded: 31 frames read 516, not 517.
 PlayTime PlayTime::of(int frames) {
-    return {frames / 3600, frames / 60 % 60, frames % 60 * 1000 / 60};
+    constexpr int PER_MINUTE = FRAMES_PER_SECOND * 60;
+    return {frames / PER_MINUTE, frames / FRAMES_PER_SECOND % 60,
+            frames % FRAMES_PER_SECOND * 1000 / FRAMES_PER_SECOND};
 }
 
 std::array<char, 24> PlayTime::text() const {

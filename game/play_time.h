@@ -2,6 +2,9 @@
 
 #include <array>
 
+// The frames of a second, as the timer counts them.
+inline constexpr int FRAMES_PER_SECOND = 60;
+
 // How the timer reads a count of play frames, at 60 frames a second: the
 // one home of that arithmetic, for the scene's timer, the verifier's lines
 // and the outcomes that the page and the launcher read.

@@ -22,13 +22,26 @@ RunOptions readRunOptions() {
     options.recordFile = fileVariable(RECORD_VARIABLE);
     options.traceFile = fileVariable(TRACE_VARIABLE);
     options.outcomesFile = fileVariable(OUTCOMES_VARIABLE);
-    if (const char* unpaced = std::getenv(UNPACED_VARIABLE)) {
-        const std::string value = unpaced;
-        if (value != "0" && value != "1") {
-            throw VeskError(std::string(UNPACED_VARIABLE) + ": must be 0 or 1, not '" + value +
-                            "'");
+    auto switchVariable = [](const char* name) {
+        const char* value = std::getenv(name);
+        if (!value) return false;
+        const std::string text = value;
+        if (text != "0" && text != "1") {
+            throw VeskError(std::string(name) + ": must be 0 or 1, not '" + text + "'");
         }
-        options.unpaced = value == "1" && options.replay.has_value();
+        return text == "1";
+    };
+    options.unpaced = switchVariable(UNPACED_VARIABLE) && options.replay.has_value();
+    options.watch = switchVariable(WATCH_VARIABLE);
+    if (options.watch && !options.replay) {
+        throw VeskError(std::string(WATCH_VARIABLE) +
+                        ": there is no run to watch: " + INPUT_VARIABLE + " names none");
+    }
+    options.practiceFile = fileVariable(PRACTICE_VARIABLE);
+    // A viewer plays frames again and out of order: only a take-over is a run.
+    if (options.watch && !options.recordFile.empty()) {
+        throw VeskError(std::string(RECORD_VARIABLE) + ": a watched run is not recorded; " +
+                        PRACTICE_VARIABLE + " records a take-over");
     }
     return options;
 }

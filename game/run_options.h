@@ -11,7 +11,9 @@
 // a per-frame trace (MOSSFALCON_TRACE), each game's outcome as it ends
 // (MOSSFALCON_OUTCOMES), and frames without the frame wait
 // (MOSSFALCON_UNPACED=1, honoured only with a replay, so that play by hand
-// always keeps its pace). Without them the game runs as usual.
+// always keeps its pace). A replay may be watched with the viewer's controls
+// (MOSSFALCON_WATCH=1), and a watched run taken over is recorded as practice
+// (MOSSFALCON_PRACTICE). Without them the game runs as usual.
 struct RunOptions {
     std::optional<uint32_t> seed;
     std::optional<ReplayScript> replay;
@@ -19,6 +21,8 @@ struct RunOptions {
     std::string traceFile;
     std::string outcomesFile;
     bool unpaced = false;
+    bool watch = false;
+    std::string practiceFile;
 };
 
 // The variables' names, here only: messages that open their files, and
@@ -29,7 +33,9 @@ inline constexpr const char* RECORD_VARIABLE = "MOSSFALCON_RECORD";
 inline constexpr const char* TRACE_VARIABLE = "MOSSFALCON_TRACE";
 inline constexpr const char* OUTCOMES_VARIABLE = "MOSSFALCON_OUTCOMES";
 inline constexpr const char* UNPACED_VARIABLE = "MOSSFALCON_UNPACED";
+inline constexpr const char* WATCH_VARIABLE = "MOSSFALCON_WATCH";
+inline constexpr const char* PRACTICE_VARIABLE = "MOSSFALCON_PRACTICE";
 
-// Reads and checks the six variables; a bad value raises a VeskError that
+// Reads and checks the eight variables; a bad value raises a VeskError that
 // names the variable (and, for a file, the file and the line).
 RunOptions readRunOptions();

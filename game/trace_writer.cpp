@@ -121,6 +121,11 @@ void appendList(std::string& line, const char* name, const std::vector<std::stri
 
 }  // namespace
 
+void dropTracedCalls() {
+    frameSounds.clear();
+    frameMusic.clear();
+}
+
 void appendTraceLine(std::string& line, const SceneMain& scene, uint32_t frame,
                      std::optional<uint32_t> ticks) {
     line += '{';

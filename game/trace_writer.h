@@ -31,6 +31,10 @@ private:
     std::string line;
 };
 
+// Forgets the sound and music calls collected since the last line, so that
+// frames played without a line (a viewer's seek) leave none to the next.
+void dropTracedCalls();
+
 // The JSON line of the game's state (what TraceWriter writes): the scene,
 // the stage and the pools, and the sound and music calls since the last line.
 void appendTraceLine(std::string& line, const SceneMain& scene, uint32_t frame,
