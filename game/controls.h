@@ -62,7 +62,7 @@ inline constexpr ViewerControl VIEWER_CONTROLS[] = {
     {"Page Up", "ten seconds back", "-10 s", 280, ViewerCommand::TEN_SECONDS_BACK},
     {"Page Down", "ten seconds forward", "+10 s", 281, ViewerCommand::TEN_SECONDS_FORWARD},
     {"Home", "to the start of the run", "Start", 278, ViewerCommand::TO_START},
-    {"End", "to the end of the next game (the run's last frame after the last game)", "End", 279,
+    {"End", "to the end of the next game, then to the run's last frame", "End", 279,
      ViewerCommand::TO_GAME_END},
     {"I", "show or hide the input display", "Input", 105, ViewerCommand::INPUT_DISPLAY},
     {"T", "take over: play on from this frame yourself, as practice", "Take over", 116,
