@@ -51,6 +51,13 @@ std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,
         return RunRefusal{400, "the run file is not a replay: line " + std::to_string(error.line) +
                                    ": " + error.reason};
     }
+    // Known from the file alone, so it is not played.
+    if (script.practiceFrom) {
+        const std::string from = std::to_string(*script.practiceFrom);
+        return RunRefusal{
+            422, "the run is practice: it was taken over from a watched run at frame " + from +
+                     " and played by hand from there, so its time is not one run's"};
+    }
     const uint32_t last = lastFrameOf(script);
     if (last > LONGEST_RUN) {
         return RunRefusal{422, "the run is longer than " + std::to_string(LONGEST_RUN) +

@@ -40,6 +40,7 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
     // plays as seed 0.
     run.startWithoutWindow(script.seed.value_or(0), &script);
     RunReport report;
+    report.practiceFrom = script.practiceFrom;
     size_t nextCheck = 0;
     uint32_t frame = 0;
     for (;;) {

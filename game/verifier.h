@@ -34,6 +34,8 @@ struct RunReport {
     std::optional<CheckMismatch> mismatch;
     uint32_t lastFrame = 0;     // the last frame played
     size_t checksAfterEnd = 0;  // past an Escape: not compared
+    // Taken over from a watched run at this frame: not one run's time.
+    std::optional<uint32_t> practiceFrom;
 };
 
 // Plays a replay through the game's logic with no window, no audio device,

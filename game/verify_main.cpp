@@ -32,6 +32,10 @@ constexpr const char* HELP =
     "  GAME OVER mm:ss:mmm frame N    the game over screen showed at frame N\n"
     "and, for a game the file leaves unfinished, its state (TITLE, PLAY,\n"
     "GAMEOVER_DELAY or CLEAR_DELAY) and time at the run's last frame.\n"
+    "Before them, for practice (a run watched up to a frame and played by hand\n"
+    "from there, its file's line 'practice FRAME'):\n"
+    "  PRACTICE from frame N          taken over at frame N; its times are not\n"
+    "                                 one run's, so no best or board takes them\n"
     "\n"
     "FILE is a replay as the game records it ({RECORD}) and reads it\n"
     "({INPUT}). The run ends where the game's would: Escape held, or\n"
@@ -47,8 +51,9 @@ constexpr const char* HELP =
     "\n"
     "  --json       one JSON object a line instead, for programs: for each game\n"
     "               {\"result\", \"time\", \"ms\", \"playTime\", \"frame\"} (ms: the\n"
-    "               time as milliseconds; playTime: in frames); for a run that\n"
-    "               does not match, {\"mismatch\": {\"check\", \"lastMatched\",\n"
+    "               time as milliseconds; playTime: in frames), before them\n"
+    "               {\"practice\": {\"from\"}} for a practice run; for a run\n"
+    "               that does not match, {\"mismatch\": {\"check\", \"lastMatched\",\n"
     "               \"from\", \"to\"}}, the frames where the two part\n"
     "  --trace OUT  write the state after every frame to OUT, one JSON object\n"
     "               a line, as {TRACE} does (without the clock)\n"
@@ -135,6 +140,12 @@ int main(int argc, char** argv) {
             std::cerr << PROGRAM << ": " << arguments.file << ": " << report.checksAfterEnd
                       << " check" << (report.checksAfterEnd == 1 ? "" : "s")
                       << " after the run's end at frame " << report.lastFrame << " not compared\n";
+        }
+        if (report.practiceFrom) {
+            const std::string from = std::to_string(*report.practiceFrom);
+            std::cout << (arguments.json ? "{\"practice\":{\"from\":" + from + "}}"
+                                         : "PRACTICE from frame " + from)
+                      << "\n";
         }
         for (const GameOutcome& outcome : report.outcomes) {
             std::cout << (arguments.json ? outcome.json() : outcome.line()) << "\n";

@@ -128,11 +128,18 @@ TEST_P(BoardApiTest, RefusesWhatIsNotAProvenClearAndSaysWhy) {
     const uint32_t lastMatched = moved / 60 * 60;
     const std::string parting = "part in frames " + std::to_string(lastMatched + 1) + " to " +
                                 std::to_string(lastMatched + 60);
+    // The checked clear, a proven run but for being taken over at frame 600.
+    std::string practice = checked;
+    practice.insert(practice.find("\nseed 7\n") + 8, "practice 600\n");
     const std::vector<std::pair<Refusal, std::string>> cases = {
         {{"the game over replay", 422, "no GAME CLEAR"},
          submission("Ada", readFile(repositoryFile(GAME_OVER))).dump()},
         {{"an input moved", 422, parting.c_str()},
          submission("Ada", withLinesMoved(checked, line, 2, 3)).dump()},
+        {{"a practice run", 422,
+          "the run is practice: it was taken over from a watched run at frame 600 and played "
+          "by hand from there"},
+         submission("Ada", practice).dump()},
         {{"a malformed run", 400, "line 3: unknown token 'jump'"},
          submission("Ada", "seed 7\n30 key=32\n40 jump\n").dump()},
         {{"a body over 256 KiB", 413, "256 KiB"},

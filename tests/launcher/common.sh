@@ -14,7 +14,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # It writes what it was given to $REPORT, and copies $STAND_IN_RUN to the
-# recording, as if that run had been played.
+# recording, as if that run had been played, and $STAND_IN_TAKEOVER to
+# where a take-over is recorded, as if the watched run had been taken over.
 copy_tree() {
     cp -a "$1" "$2"
     cat >"$2/lib/games/mossfalcon/mossfalcon" <<'STAND_IN'
@@ -23,11 +24,16 @@ copy_tree() {
     echo "cwd=$(pwd -P)"
     echo "record=${MOSSFALCON_RECORD-unset}"
     echo "input=${MOSSFALCON_INPUT-unset}"
+    echo "watch=${MOSSFALCON_WATCH-unset}"
+    echo "practice=${MOSSFALCON_PRACTICE-unset}"
     echo "scaling=${SDL12COMPAT_WINDOW_SCALING-unset}"
     for arg in "$@"; do echo "arg=[$arg]"; done
 } >"$REPORT"
 if [ -n "${MOSSFALCON_RECORD:-}" ] && [ -n "${STAND_IN_RUN:-}" ]; then
     cp "$STAND_IN_RUN" "$MOSSFALCON_RECORD"
+fi
+if [ -n "${MOSSFALCON_PRACTICE:-}" ] && [ -n "${STAND_IN_TAKEOVER:-}" ]; then
+    cp "$STAND_IN_TAKEOVER" "$MOSSFALCON_PRACTICE"
 fi
 STAND_IN
     chmod +x "$2/lib/games/mossfalcon/mossfalcon"
@@ -39,7 +45,8 @@ launch() {
     rm -f "$report"
     status=0
     env -i PATH="${launch_path:-/usr/bin:/bin}" HOME="$scratch/home" XDG_STATE_HOME="$state" \
-        REPORT="$report" ${run:+STAND_IN_RUN="$run"} ${extra_env:-} \
+        REPORT="$report" ${run:+STAND_IN_RUN="$run"} ${takeover:+STAND_IN_TAKEOVER="$takeover"} \
+        ${extra_env:-} \
         "$tree/games/mossfalcon" "$@" >"$out" 2>"$err" || status=$?
 }
 played() { [ -f "$report" ]; }

@@ -62,13 +62,17 @@ launch -- --scale
 reported "scaling=unset"
 reported "arg=[--scale]"
 
-# --watch plays the file from wherever it was named, and records nothing.
+# --watch plays the file from wherever it was named, with the viewer's
+# controls; a take-over would be recorded into runs/, and with none nothing
+# is kept.
 cp "$replays/clear-seed-7.txt" "$scratch/mine.txt"
 cd "$scratch"
 launch --watch mine.txt
 cd - >/dev/null
 [ $status -eq 0 ] || fail "--watch: status $status $(cat "$err")"
 reported "input=$scratch/mine.txt"
+reported "watch=1"
 reported "record=unset"
-[ -z "$(ls -A "$runs" 2>/dev/null)" ] || fail "--watch recorded: $(ls "$runs")"
+grep -qx "practice=$runs/run-.*\.txt" "$report" || fail "--watch: no take-over file in: $(cat "$report")"
+[ -z "$(ls -A "$runs" 2>/dev/null)" ] || fail "--watch kept: $(ls "$runs")"
 echo "options checked"

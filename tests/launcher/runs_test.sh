@@ -120,11 +120,64 @@ run=$slow
 launch
 [ $status -eq 0 ] || fail "status $status after a bad best"
 [ "$(cat "$out")" = "New best: 01:15:950" ] || fail "after a bad best: $(cat "$out")"
-warned "the best run did not verify"
+warned "the best run does not verify"
 aside=$(sed -n 's/.*moved it to //p' "$err")
 [[ $aside == "$work"/best-rejected-*.txt ]] && [ "$(cat "$aside")" = $'seed 7\n9 key=32\n3' ] ||
     fail "the bad best was not kept aside: $(cat "$err")"
 cmp -s "$slow" "$best" || fail "the new best is not the run"
+
+# Practice: the committed clear as though watched to frame 600 and taken
+# over there, faster than the best. Taken over while watching, it is kept
+# in runs/ but never becomes the best; the verifier says what it is.
+practice=$scratch/practice.txt
+sed 's/^seed 7$/seed 7\npractice 600/' "$fast" >"$practice"
+launch --verify "$practice"
+[ $status -eq 0 ] && [ "$(cat "$out")" = $'PRACTICE from frame 600\nGAME CLEAR 00:53:516 frame 3271' ] ||
+    fail "--verify on practice: $status $(cat "$out")"
+n=$(count_runs) takeover=$practice
+launch --watch "$fast"
+[ $status -eq 0 ] || fail "--watch taken over: status $status"
+quiet
+reported "input=$fast"
+reported "watch=1"
+reported "record=unset"
+taken=$(sed -n 's/^practice=//p' "$report")
+[[ $taken == "$runs"/run-????-??-??_??-??-??*.txt ]] || fail "practice recorded into $taken"
+cmp -s "$practice" "$taken" || fail "$taken is not the run taken over"
+[ "$(cat "$out")" = "Practice run kept in $taken; practice never counts as a best" ] ||
+    fail "--watch taken over printed '$(cat "$out")'"
+[ "$(count_runs)" -eq $((n + 1)) ] || fail "the practice run was not kept"
+cmp -s "$slow" "$best" || fail "a practice clear became the best"
+takeover=''
+# Nothing taken over: nothing kept.
+launch --watch "$fast"
+[ $status -eq 0 ] && [ ! -s "$out" ] || fail "--watch alone: status $status, printed $(cat "$out")"
+[ "$(count_runs)" -eq $((n + 1)) ] || fail "--watch without a take-over kept a run"
+# --no-record, or the player's own MOSSFALCON_PRACTICE: nothing into runs/.
+takeover=$practice
+for case in --no-record MOSSFALCON_PRACTICE=$scratch/mine.txt; do
+    args=() extra_env=''
+    case $case in
+    --*) args=("$case") ;;
+    *) extra_env=$case ;;
+    esac
+    launch "${args[@]}" --watch "$fast"
+    [ $status -eq 0 ] && [ ! -s "$out" ] || fail "$case: status $status, printed $(cat "$out")"
+    ! grep -q "^practice=$runs/" "$report" || fail "$case: a take-over into $runs"
+    [ "$(count_runs)" -eq $((n + 1)) ] || fail "$case: a run was kept"
+done
+takeover='' extra_env=''
+# A practice best.txt (put there by hand) counts for nothing, and a new
+# clear, however slow, moves it aside.
+cp "$practice" "$best"
+launch --best
+[ $status -eq 1 ] || fail "--best on a practice best: status $status"
+warned "the best run is practice, so it is ignored: it was taken over from a watched run at frame 600; practice never counts as a best"
+run=$slow
+launch
+[ "$(cat "$out")" = "New best: 01:15:950" ] || fail "after a practice best: $(cat "$out")"
+warned "the best run is practice (it was taken over from a watched run at frame 600"
+cmp -s "$slow" "$best" || fail "the clear did not replace the practice best"
 
 # A fixed clock: runs within one second get _02, _03, ... and sort after
 # the first; past 50 the oldest go, and only files named like runs.
@@ -144,21 +197,31 @@ expected=$( (for i in $(seq 12 58); do echo "run-2029-12-31_23-59-$i.txt"; done
 [ "$(ls "$runs" | sort)" = "$expected" ] ||
     fail "runs kept: $(diff <(echo "$expected") <(ls "$runs" | sort) || true)"
 
-# Nowhere to record: the game still plays, and says so once.
+# Nowhere to record: the game still plays, and says so once; a watched run
+# can still be taken over, unrecorded.
 rm -rf "$runs"
 : >"$runs"
-launch
-played && [ $status -eq 0 ] || fail "no play without a runs folder"
-reported "record=unset"
-warned "cannot write to $runs: playing without recording"
+takeover=$practice
+for watched in '' "$fast"; do
+    launch ${watched:+--watch "$watched"}
+    played && [ $status -eq 0 ] || fail "watching '$watched': no play without a runs folder"
+    reported "record=unset"
+    reported "practice=unset"
+    [ -z "$watched" ] || reported "watch=1"
+    warned "cannot write to $runs: playing without recording"
+done
 rm -rf "$work"
 : >"$work"
-launch
-played && [ $status -eq 0 ] || fail "no play without a state directory"
-warned "cannot write to $work: playing in a temporary folder, without recording"
-reported "record=unset"
-cwd=$(sed -n 's/^cwd=//p' "$report")
-[ ! -e "$cwd" ] || fail "the temporary folder $cwd was left behind"
+for watched in '' "$fast"; do
+    launch ${watched:+--watch "$watched"}
+    played && [ $status -eq 0 ] || fail "watching '$watched': no play without a state directory"
+    warned "cannot write to $work: playing in a temporary folder, without recording"
+    reported "record=unset"
+    reported "practice=unset"
+    cwd=$(sed -n 's/^cwd=//p' "$report")
+    [ ! -e "$cwd" ] || fail "the temporary folder $cwd was left behind"
+done
+takeover=''
 rm -f "$work"
 
 # Several games in one run: the fastest clear counts. A stand-in verifier
@@ -183,6 +246,7 @@ game() { printf '{"result":"%s","time":"%s","ms":%d,"playTime":0,"frame":9}\\n' 
 rows=(
     "0\n$(game 'GAME OVER' 00:02:333 2333)$(game 'GAME CLEAR' 01:02:300 62300)$(game 'GAME CLEAR' 00:59:999 59999)$(game PLAY 00:01:000 1000)|New best: 00:59:999|"
     "0\n$(game 'GAME CLEAR' 01:00:000 60000)||"
+    "0\n{\"practice\":{\"from\":5}}\n$(game 'GAME CLEAR' 00:01:000 1000)||"
     "0\nmossfalcon-verify: run.txt: 2 checks after the run's end at frame 9 not compared\n$(game 'GAME CLEAR' 00:09:999 9999)$(game 'GAME CLEAR' 00:10:000 10000)|New best: 00:09:999 (was 00:59:999)|"
     '3\n{"mismatch":{"check":60,"lastMatched":null,"from":0,"to":60}}\nmossfalcon-verify: run.txt: the run does not match the game||does not verify: mossfalcon-verify: run.txt: the run does not match the game'
 )

@@ -32,6 +32,15 @@ std::string writeScratchFile(const std::string& name, const std::string& content
     return path;
 }
 
+// The committed clear as though it had been watched up to frame 600 and
+// taken over there: the input is the same, so the games are too.
+std::string practiceClear() {
+    std::string text = readText(REPLAYS + "/clear-seed-7.txt");
+    text.replace(text.find("seed 7\n"), 7, "seed 7\npractice 600\n");
+    return writeScratchFile("practice.txt", text);
+}
+const std::string PRACTICE = practiceClear();
+
 struct OutcomeCase {
     const char* name;
     std::string file;
@@ -58,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         // is 3271 - 30 delay frames - 30 title frames = 3211 play frames,
         // 53 s and 31 frames = 516 ms.
         OutcomeCase{"Clear", REPLAYS + "/clear-seed-7.txt", "GAME CLEAR 00:53:516 frame 3271\n"},
+        // Practice is said before the games, which are the clear's own.
+        OutcomeCase{"Practice", PRACTICE,
+                    "PRACTICE from frame 600\nGAME CLEAR 00:53:516 frame 3271\n"},
         // Play starts in frame 30 (Space); the ship steps into lane 1 in frame
         // 40. The gunner placed in play frame 1 fires in frame 2 from x = 611
         // and its bullet steps 26 px every 6 frames: 23 steps reach x = 13 in
@@ -83,29 +95,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The same games for a program: one object a line, the time also as
 // milliseconds and as play frames (worked out above: 3211, 140 and 189
-// frames).
+// frames), and practice as an object of its own before them.
 TEST(VerifyCommand, JsonGivesOneObjectPerGame) {
     struct JsonCase {
         std::string file;
-        std::vector<nlohmann::json> games;
+        std::vector<nlohmann::json> objects;
     };
     const JsonCase cases[] = {
         {REPLAYS + "/clear-seed-7.txt",
-         {{{"result", "GAME CLEAR"}, {"time", "00:53:516"}, {"ms", 53516}, {"playTime", 3211},
+         {{{"result", "GAME CLEAR"},
+           {"time", "00:53:516"},
+           {"ms", 53516},
+           {"playTime", 3211},
            {"frame", 3271}}}},
         {CHECKED,
-         {{{"result", "GAME OVER"}, {"time", "00:02:333"}, {"ms", 2333}, {"playTime", 140},
+         {{{"result", "GAME OVER"},
+           {"time", "00:02:333"},
+           {"ms", 2333},
+           {"playTime", 140},
            {"frame", 200}},
-          {{"result", "PLAY"}, {"time", "00:03:150"}, {"ms", 3150}, {"playTime", 189},
+          {{"result", "PLAY"},
+           {"time", "00:03:150"},
+           {"ms", 3150},
+           {"playTime", 189},
            {"frame", 519}}}},
+        {PRACTICE,
+         {{{"practice", {{"from", 600}}}},
+          {{"result", "GAME CLEAR"},
+           {"time", "00:53:516"},
+           {"ms", 53516},
+           {"playTime", 3211},
+           {"frame", 3271}}}},
     };
     for (const JsonCase& c : cases) {
         const VerifyResult result = runVerifier({"--json", c.file}, true);
         EXPECT_EQ(result.status, 0) << result.err;
         std::istringstream lines(result.out);
-        std::vector<nlohmann::json> games;
-        for (std::string line; std::getline(lines, line);) games.push_back(nlohmann::json::parse(line));
-        EXPECT_EQ(games, c.games) << c.file;
+        std::vector<nlohmann::json> objects;
+        for (std::string line; std::getline(lines, line);)
+            objects.push_back(nlohmann::json::parse(line));
+        EXPECT_EQ(objects, c.objects) << c.file;
     }
 }
 
@@ -167,8 +196,8 @@ TEST(VerifyCommand, HelpSaysHowToUseIt) {
     EXPECT_EQ(result.status, 0);
     for (const char* part :
          {"usage: mossfalcon-verify [--json] [--trace OUT] [--seed N] FILE",
-          "GAME CLEAR mm:ss:mmm frame N", "--json",
-          "--trace OUT", "Exit status", "check FRAME DIGEST", "3 when a check differs"}) {
+          "GAME CLEAR mm:ss:mmm frame N", "PRACTICE from frame N", "--json", "--trace OUT",
+          "Exit status", "check FRAME DIGEST", "3 when a check differs"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
     }
 }
