@@ -27,7 +27,8 @@ class RunOptionsTest : public ::testing::TestWithParam<BadValue> {
 protected:
     void TearDown() override {
         for (const char* name : {"MOSSFALCON_SEED", "MOSSFALCON_INPUT", "MOSSFALCON_RECORD",
-                                 "MOSSFALCON_TRACE", "MOSSFALCON_OUTCOMES", "MOSSFALCON_UNPACED"}) {
+                                 "MOSSFALCON_TRACE", "MOSSFALCON_OUTCOMES", "MOSSFALCON_UNPACED",
+                                 "MOSSFALCON_WATCH", "MOSSFALCON_PRACTICE"}) {
             unsetenv(name);
         }
     }
@@ -103,7 +104,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"UnpacedEmpty",
                  {{"MOSSFALCON_UNPACED", ""}},
                  nullptr,
-                 "MOSSFALCON_UNPACED: must be 0 or 1, not ''"}),
+                 "MOSSFALCON_UNPACED: must be 0 or 1, not ''"},
+        BadValue{"WatchNotZeroOrOne",
+                 {{"MOSSFALCON_INPUT", "input.txt"}, {"MOSSFALCON_WATCH", "yes"}},
+                 "30 key=32\n",
+                 "MOSSFALCON_WATCH: must be 0 or 1, not 'yes'"},
+        BadValue{"WatchWithoutARun",
+                 {{"MOSSFALCON_WATCH", "1"}, {"MOSSFALCON_TRACE", "trace.jsonl"}},
+                 nullptr,
+                 "MOSSFALCON_WATCH: there is no run to watch: MOSSFALCON_INPUT names none"},
+        // A viewer plays frames again and out of order: no recording of it
+        // could be a run.
+        BadValue{"WatchedAndRecorded",
+                 {{"MOSSFALCON_INPUT", "input.txt"},
+                  {"MOSSFALCON_WATCH", "1"},
+                  {"MOSSFALCON_RECORD", "record.txt"}},
+                 "30 key=32\n",
+                 "MOSSFALCON_RECORD: a watched run is not recorded; MOSSFALCON_PRACTICE records a "
+                 "take-over"},
+        BadValue{"PracticeEmptyName",
+                 {{"MOSSFALCON_INPUT", "input.txt"},
+                  {"MOSSFALCON_WATCH", "1"},
+                  {"MOSSFALCON_PRACTICE", ""}},
+                 "30 key=32\n",
+                 "MOSSFALCON_PRACTICE: empty file name"}),
     [](const ::testing::TestParamInfo<BadValue>& info) { return std::string(info.param.name); });
 
 // The game's pace, one frame each 16 ms; a replay asked to run unpaced
