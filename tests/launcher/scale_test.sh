@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --scale on the installed launcher: the window's size, and its picture
 # crisp, every block of scale x scale pixels one colour. The game plays a
-# replay that quits by itself, so no key is pressed.
+# replay (the player's own MOSSFALCON_INPUT, which the launcher passes on
+# unrecorded) that quits by itself, so no key is pressed.
 #
 #   scale_test.sh PREFIX
 here=$(dirname "$(realpath "$0")")
@@ -24,7 +25,7 @@ rows=(
 for row in "${rows[@]}"; do
     IFS='|' read -r options method size block <<<"$row"
     read -ra words <<<"$options"
-    SDL12COMPAT_SCALE_METHOD=$method start_launcher "${words[@]}" --watch "$scratch/quit.txt"
+    MOSSFALCON_INPUT=$scratch/quit.txt SDL12COMPAT_SCALE_METHOD=$method start_launcher "${words[@]}"
     sleep 2  # past the first frames
     geometry=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [ "$geometry" = "$size" ] || fail "$options: window $geometry, expected $size"
