@@ -91,7 +91,6 @@ void Viewer::playForward() {
 
 void Viewer::seek(uint32_t frame) {
     const uint32_t target = std::min(frame, last);
-    played.clear();
     if (!sampleDue || target < shown) restart();
     while (!sampleDue || shown + 1 < target) playFrame(false);
     if (shown < target) {
@@ -106,7 +105,6 @@ void Viewer::seek(uint32_t frame) {
 }
 
 void Viewer::advance() {
-    played.clear();
     if (paused) return;
     quarters += speed();
     while (quarters >= 4 && shown < last) {
@@ -124,7 +122,6 @@ void Viewer::command(ViewerCommand command) {
             break;
         case ViewerCommand::FRAME_FORWARD:
             paused = true;
-            played.clear();
             if (shown < last) playForward();
             break;
         case ViewerCommand::FRAME_BACK:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/replay.h"
@@ -43,9 +44,10 @@ public:
     // the last.
     void advance();
 
-    // The outcomes of the games whose end screens showed in the frames the
-    // last advance() or step played; a seek's own frames report none.
-    const std::vector<GameOutcome>& outcomesPlayed() const { return played; }
+    // The outcomes of the games whose end screens showed in the frames
+    // played forward (advance() and steps) since the last call, each once;
+    // a seek's own frames report none.
+    std::vector<GameOutcome> takeOutcomesPlayed() { return std::exchange(played, {}); }
 
     // The status line and, when it is on, the input display, over the scene.
     void drawOverlay() const;

@@ -45,9 +45,10 @@ private:
     std::array<uint8_t, INPUT_KEY_COUNT> previous{};
 };
 
-void writeOutcomes(const Viewer& viewer, OutcomeWriter* outcomes) {
-    if (!outcomes) return;
-    for (const GameOutcome& outcome : viewer.outcomesPlayed()) outcomes->write(outcome);
+void writeOutcomes(Viewer& viewer, OutcomeWriter* outcomes) {
+    for (const GameOutcome& outcome : viewer.takeOutcomesPlayed()) {
+        if (outcomes) outcomes->write(outcome);
+    }
 }
 
 void drawShown(const Viewer& viewer) {

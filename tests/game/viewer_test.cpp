@@ -145,6 +145,21 @@ TEST_F(ViewerTest, SeeksBySecondsAndToEachEnd) {
     }
 }
 
+// A game's end is told once, when a frame played forward shows it; landing
+// on it by a seek is not playing it.
+TEST_F(ViewerTest, AGamesEndIsToldOnceWhenPlayedForward) {
+    const uint32_t clear = firstFrameIn(SceneMain::CLEAR);
+    viewer->seek(clear);
+    EXPECT_TRUE(viewer->takeOutcomesPlayed().empty());
+    viewer->seek(clear - 3);
+    for (int i = 0; i < 5; ++i) viewer->advance();
+    const std::vector<GameOutcome> told = viewer->takeOutcomesPlayed();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].line(), "GAME CLEAR 00:53:516 frame " + std::to_string(clear));
+    viewer->advance();
+    EXPECT_TRUE(viewer->takeOutcomesPlayed().empty());
+}
+
 // What the input display shows is the line of the run in force at the
 // frame: frame N reads the last line at or before N.
 TEST_F(ViewerTest, TheInputShownIsTheRunsLineInForce) {
