@@ -229,11 +229,15 @@ describe('the browser version', {concurrency: true}, () => {
     for (const [key, moved] of [['End', (f) => f > 1999], ['Home', (f) => f === 0],
                                 ['PageDown', (f) => f > 0], ['ArrowRight', (f) => f > 60]]) {
       const from = (await page.evaluate(() => Module.vesk.viewer())).frame;
+      // Focused, the canvas was scrolled into view: the page may go either way.
+      const [scrolled, room] = await page.evaluate(
+          () => [scrollY, document.documentElement.scrollHeight - innerHeight - scrollY]);
+      assert.ok(scrolled > 0 && room > 0, `room to scroll: ${scrolled} px up, ${room} px down`);
       await pressKey(page, key);
       await waitFor(page, (f) => Module.vesk.viewer().frame !== f, from, 10);
       const to = (await page.evaluate(() => Module.vesk.viewer())).frame;
       assert.ok(moved(to), `${key}: from frame ${from} to ${to}`);
-      assert.equal(await page.evaluate(() => scrollY), 0, `${key} leaves the page where it was`);
+      assert.equal(await page.evaluate(() => scrollY), scrolled, `${key} leaves the page where it was`);
     }
     // Played again, the music the run last started plays at full volume,
     // though the one before it faded out.
@@ -254,6 +258,9 @@ describe('the browser version', {concurrency: true}, () => {
     await viewerShows(page, takeover);
     await button('Take over').click();
     await waitFor(page, () => Module.vesk.outcomes().length >= 2, null, 30);
+    // The page shows new outcomes four times a second.
+    await waitFor(page, () => document.getElementById('outcomes').textContent.includes('\n'), null, 5)
+        .catch(() => {});
     assert.equal(await page.textContent('#outcomes'), `${expected.trim()}\nPractice: ${expected.trim()}`);
     assert.equal(await page.isHidden('#viewer'), true, 'no viewer once the player plays');
     const [practice] = await Promise.all([page.waitForEvent('download'),
@@ -312,7 +319,10 @@ describe('the browser version', {concurrency: true}, () => {
     // The link alone, in a fresh page, plays the same game to the same end.
     const linked = await openGame(link, browser);
     assert.equal(await outcomesShown(linked.page, 120), shown);
-    await waitFor(linked.page, (frame) => Module.vesk.lastTrace().frame > frame + 30, endFrame, 10);
+    await waitFor(linked.page, () => Module.vesk.viewer() && Module.vesk.viewer().frame === Module.vesk.viewer().last,
+                  null, 10);
+    assert.equal(await linked.page.evaluate(() => Module.vesk.viewer().last), endFrame + 1,
+                 'the link\'s run ends a frame after the game');
     assert.equal(await linked.page.evaluate(() => Module.vesk.watched()), run,
                  'the link carries the file exactly');
     assert.equal(await linked.page.evaluate(() => Module.vesk.lastTrace().state), STATES.GAMEOVER,
