@@ -7,9 +7,10 @@
 //   ?input=URL          MOSSFALCON_INPUT: the replay at URL (same site), fetched first
 //   ?seed=N             MOSSFALCON_SEED
 //   ?trace              keep the whole trace in the page (Module.vesk.trace())
-//   ?record             record a run that is being watched too
 // A game played here is always recorded (MOSSFALCON_RECORD, /record.txt in
-// memory). The trace always goes to a device that keeps only its last line
+// memory). A run given is watched with the viewer (MOSSFALCON_WATCH), which
+// rests on the run's last frame rather than ending; taken over, it is
+// recorded as practice (MOSSFALCON_PRACTICE, /practice.txt). The trace always goes to a device that keeps only its last line
 // (all of it with ?trace), and each game's outcome, as the game itself
 // writes it when its end screen first shows (MOSSFALCON_OUTCOMES), to one
 // that keeps every outcome: the page says what the game says, and works out
@@ -25,6 +26,7 @@ Module.noAudioDecoding = true;
   var TRACE_FILE = '/trace.jsonl';
   var OUTCOMES_FILE = '/outcomes.jsonl';
   var RECORD_FILE = '/record.txt';
+  var PRACTICE_FILE = '/practice.txt';
   var INPUT_DIR = '/input';
   var RUN_PREFIX = '#run=';
 
@@ -46,9 +48,12 @@ Module.noAudioDecoding = true;
 
   // {result, time, ms, playTime, frame} as mossfalcon-verify --json prints
   // it, and the line it prints without --json.
+  // A game that ends after a take-over is the player's practice, not the
+  // watched run's: the practice file is written before it is played.
   function takeOutcomeLine(line) {
     var outcome = JSON.parse(line);
     outcome.line = outcome.result + ' ' + outcome.time + ' frame ' + outcome.frame;
+    outcome.practice = watching && readText(PRACTICE_FILE) !== null;
     outcomes.push(outcome);
   }
 
@@ -138,7 +143,8 @@ Module.noAudioDecoding = true;
       ENV.MOSSFALCON_RECORD = RECORD_FILE;
       return;
     }
-    if (params.has('record')) ENV.MOSSFALCON_RECORD = RECORD_FILE;
+    ENV.MOSSFALCON_WATCH = '1';
+    ENV.MOSSFALCON_PRACTICE = PRACTICE_FILE;
     // The game opens this path and reports a missing or bad file itself.
     var path = INPUT_DIR + '/' + (fromLink ? 'run.txt' : input.replace(/.*\//, '') || 'replay.txt');
     ENV.MOSSFALCON_INPUT = path;
@@ -180,6 +186,10 @@ Module.noAudioDecoding = true;
     }
   }
 
+  function exported(name) {
+    return runtimeInitialized ? Module['_' + name] : null;
+  }
+
   Module.vesk = {
     // Frames completed (events drained) since the start.
     frames: function() {
@@ -200,11 +210,41 @@ Module.noAudioDecoding = true;
     watched: function() { return watched; },
     loadError: function() { return loadError; },
     // The run (watched or recorded) up to the end of game `index` (default
-    // the last ended), ready for the verifier; null before any game has ended.
+    // the last ended that is not practice), ready for the verifier; null
+    // before any such game has ended. A practice game's run is its practice
+    // file to that game's end.
     run: function(index) {
-      var outcome = outcomes[index === undefined ? outcomes.length - 1 : index];
-      var text = watched !== null ? watched : readText(RECORD_FILE);
-      return outcome && text !== null ? cutRun(text, outcome.frame) : null;
+      if (index === undefined) {
+        index = outcomes.length - 1;
+        while (index >= 0 && outcomes[index].practice) index--;
+      }
+      var outcome = outcomes[index];
+      if (!outcome) return null;
+      var text = outcome.practice ? readText(PRACTICE_FILE)
+                                  : watched !== null ? watched : readText(RECORD_FILE);
+      return text !== null ? cutRun(text, outcome.frame) : null;
+    },
+    // The practice run recorded since a take-over, as far as it is played;
+    // null before one.
+    practice: function() { return watching ? readText(PRACTICE_FILE) : null; },
+    // What the viewer shows, {frame, last, paused, speed (quarters of a
+    // frame per drawn frame)}, or null when no run is watched (before it
+    // starts, when it cannot be, after a take-over).
+    viewer: function() {
+      var frame = exported('mossfalcon_viewer_frame');
+      if (!frame || frame() < 0) return null;
+      return {frame: frame(), last: Module._mossfalcon_viewer_last_frame(),
+              paused: Module._mossfalcon_viewer_paused() !== 0, speed: Module._mossfalcon_viewer_speed()};
+    },
+    // A viewer control by its command (controls().viewer[i].command) and a
+    // seek, both carried out at the game's next drawn frame.
+    viewerControl: function(command) { Module._mossfalcon_viewer_control(command); },
+    viewerSeek: function(frame) { Module._mossfalcon_viewer_seek(frame); },
+    // The game's and the viewer's controls: {game: [{input, action}],
+    // viewer: [{input, action, button, command}]}.
+    controls: function() {
+      var list = exported('mossfalcon_controls');
+      return list ? JSON.parse(UTF8ToString(list())) : null;
     },
     // The address that plays `text`: the page's own with the run after #.
     linkTo: function(text) {
@@ -216,7 +256,8 @@ Module.noAudioDecoding = true;
     audioState: function() {
       return typeof SDL != 'undefined' && SDL.audioContext ? SDL.audioContext.state : 'none';
     },
-    // True once the game has ended: Escape, an error (its message is on the
+    // True once the game has ended: Escape (a watched run's own Escape only
+    // brings the viewer to rest), an error (its message is on the
     // console, as on standard output natively) or a crash. The frame loop
     // never returns while it sleeps, so main has returned when it is started
     // and nothing is left suspended.

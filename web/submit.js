@@ -2,7 +2,8 @@
 // /play/, the board's API at ../api/), a clear played here can be sent to it
 // under a name. The name last used and the key of each name this browser
 // claimed are kept in localStorage. A run watched here (a link, a file, a
-// served replay) is not this player's game and is never offered. Without a
+// served replay) is not this player's game and is never offered, nor is the
+// practice played on from one after a take-over. Without a
 // board (the API does not answer) the control stays hidden.
 'use strict';
 (function() {

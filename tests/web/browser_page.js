@@ -134,9 +134,10 @@ function verifyJson(file) {
       .trim().split('\n').map((line) => JSON.parse(line));
 }
 
-// The outcomes the page took from the game, as the verifier's JSON has them.
+// The outcomes the page took from the game, as the verifier's JSON has them
+// (without the page's own line and practice mark).
 async function pageOutcomes(page) {
-  return (await page.evaluate(() => Module.vesk.outcomes())).map(({line, ...outcome}) => outcome);
+  return (await page.evaluate(() => Module.vesk.outcomes())).map(({line, practice, ...outcome}) => outcome);
 }
 
 // The best time the page keeps, or null.

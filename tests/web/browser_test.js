@@ -1,8 +1,8 @@
 // The browser version in headless Chromium, driven with real key presses:
 // everything but its checks of real time (browser_pacing_test.js), so that
-// this file may run beside other work. Environment: as browser_page.js,
-// and NATIVE_BINARY (the native game, run under the same X display for the
-// replay comparison).
+// this file may run beside other work. Environment: as browser_page.js. A
+// watched run is held to tests/golden/clear-seed-7.jsonl, the native game's
+// trace of the committed clear (without its clock).
 'use strict';
 const {describe, it, before, after} = require('node:test');
 const assert = require('node:assert/strict');
@@ -11,10 +11,9 @@ const fs = require('fs');
 const path = require('path');
 const {
   session, startServer, launchBrowser, submitToBoard, distinctClear, stop, openGame, waitFor, outcomesShown,
-  verify, verifyJson, pageOutcomes, storedBest, framesOf, musicFrame, CLEAR_REPLAY, STATES, WORK, REPO,
+  verify, verifyJson, pageOutcomes, storedBest, pressKey, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
-const NATIVE_BINARY = process.env.NATIVE_BINARY;
 // The committed clear's end, from its header.
 const CLEAR_TIME = '00:53:516';
 const CLEAR_FRAME = 3271;
@@ -31,31 +30,17 @@ async function ownBrowser(t, options) {
   return browser;
 }
 
-function startNativeReplay(directory) {
-  fs.symlinkSync(path.join(REPO, 'resource'), path.join(directory, 'resource'));
-  const game = spawn(NATIVE_BINARY, [], {
-    cwd: directory,
-    stdio: ['ignore', 'pipe', 'inherit'],
-    env: {...process.env, SDL_AUDIODRIVER: 'dummy', MOSSFALCON_INPUT: path.join(REPO, CLEAR_REPLAY),
-          MOSSFALCON_TRACE: path.join(directory, 'trace.jsonl')},
-  });
-  let output = '';
-  game.stdout.on('data', (chunk) => { output += chunk; });
-  return new Promise((resolve, reject) => {
-    game.on('error', reject);
-    game.on('exit', (code) => resolve({code, output}));
-  });
-}
-
-// The music's gain, sampled by the page ten times a second with the frame,
-// into window.musicSamples.
+// The music's gain, sampled by the page ten times a second with the frame
+// the viewer shows and the time, into window.musicSamples.
 async function sampleMusic(page) {
   await page.evaluate(() => {
     window.musicSamples = [];
     setInterval(() => {
       const audio = SDL.music.audio;
+      const shown = Module.vesk.viewer();
       window.musicSamples.push({
-        frame: Module.vesk.frames(),
+        frame: shown ? shown.frame : -1,
+        time: performance.now(),
         playing: !!audio,
         gain: audio && audio.webAudioGainNode ? audio.webAudioGainNode.gain.value : null,
       });
@@ -63,25 +48,39 @@ async function sampleMusic(page) {
   });
 }
 
-// The stage's first music stops with a 5 s fade, and the next one starts
-// some seconds after that. Frames last 16 ms or more (longer under load), so
-// the first 150 frames of the fade fall within its 5 s and the fade is over
-// by 320 frames: heard fading, not cut at once, then halted, as SDL_mixer
-// does; and the next music starts at full volume.
-function assertFadeHeard(frames, samples) {
-  const stop = musicFrame(frames, 'stop fadeOut 5000');
-  const next = musicFrame(frames, 'play resource/sound/bgm2.ogg loops 0 fadeIn 0');
-  assert.ok(stop > 0 && next > stop + 330, `fade from frame ${stop}, next music at ${next}`);
-  const fading = samples.filter((s) => s.frame > stop + 5 && s.frame < stop + 150);
-  assert.ok(fading.length > 10, 'samples during the fade');
+// The music stops with a fade of `ms` in frame `stop`, timed by the clock
+// rather than by frames: heard fading from the sample that first shows that
+// frame (up to 100 ms after it began), not cut at once, then halted, as
+// SDL_mixer does.
+function assertFadeHeard(samples, stop, ms) {
+  const begun = samples.find((s) => s.frame >= stop);
+  assert.ok(begun, `a sample from frame ${stop}`);
+  const fading = samples.filter((s) => s.time > begun.time + 50 && s.time < begun.time + 0.75 * ms);
+  assert.ok(fading.length > 5, 'samples during the fade');
   assert.ok(fading.every((s) => s.playing && s.gain !== null), 'the music plays on while it fades');
   const gains = fading.map((s) => s.gain);
   assert.ok(gains.some((g) => g > 0.05 && g < 0.95), `a partial gain: ${gains.join(' ')}`);
   for (let i = 1; i < gains.length; i++) assert.ok(gains[i] <= gains[i - 1], 'never louder');
-  const after = samples.filter((s) => s.frame > stop + 320 && s.frame < next);
+  const after = samples.filter((s) => s.time > begun.time + ms + 500);
   assert.ok(after.length > 0 && after.every((s) => !s.playing), 'halted once faded out');
-  const replaced = samples.filter((s) => s.frame > next && s.gain !== null);
-  assert.ok(replaced.length > 0 && replaced[0].gain === 1, 'the next music at full volume');
+}
+
+// The committed clear as the native game traces it, frame by frame.
+const GOLDEN = framesOf(fs.readFileSync(path.join(REPO, 'tests/golden/clear-seed-7.jsonl'), 'utf8'));
+
+// The page's trace, kept whole with ?trace.
+async function pageTrace(page) {
+  return framesOf(await page.evaluate(() => Module.vesk.trace()));
+}
+
+// The first frame from `from` on whose music list holds the call, or -1.
+function musicFrameFrom(frames, from, call) {
+  const found = frames.slice(from).find((frame) => frame.music.includes(call));
+  return found ? found.frame : -1;
+}
+
+async function viewerShows(page, frame) {
+  await waitFor(page, (f) => Module.vesk.viewer().frame === f, frame, 20);
 }
 
 // One test sends the clear to the board and watches it there at the game's
@@ -90,7 +89,7 @@ function assertFadeHeard(frames, samples) {
 // they run at once, each in a browser of its own, whose storage,
 // permissions and downloads no other test sees.
 describe('the browser version', {concurrency: true}, () => {
-  it('the clear sent to the board appears on its page at once; Watch plays it as natively, frame for frame, to the same outcome, its first music fading out over 5 s, and offers no submit', async (t) => {
+  it('the clear sent to the board appears on its page at once; Watch plays it as natively, frame for frame, to the same outcome and rests there; its viewer pauses, steps, seeks and hands over a practice run that is no best; nothing is offered to the board', async (t) => {
     assert.ok(process.env.DISPLAY, 'the native run needs an X display (scripts/test.sh gives one)');
     const clearFile = path.join(REPO, CLEAR_REPLAY);
     const expected = verify(clearFile);
@@ -155,22 +154,44 @@ describe('the browser version', {concurrency: true}, () => {
     assert.deepEqual(opened.problems, []);
     await opened.page.close();
 
-    // Watch, with the page keeping the whole trace for the comparison, beside
-    // the native game playing the same file; each paces itself, and neither's
-    // frames depend on time.
-    const nativeDirectory = fs.mkdtempSync(path.join(WORK, 'native-'));
-    const native = startNativeReplay(nativeDirectory);
-    const {page, problems, output} = await openGame(new URL(watch, session.boardUrl).href + '&trace', browser);
-    await waitFor(page, () => Module.vesk.frames() > 0, null, 120);
+    // Watch, with the page keeping the whole trace: its start at 1x, frame
+    // for frame as natively.
+    const lastFrame = GOLDEN.at(-1).frame;
+    assert.equal(lastFrame, CLEAR_FRAME + 59, 'the golden trace ends the frame before Escape');
+    const {page, problems} = await openGame(new URL(watch, session.boardUrl).href + '&trace', browser);
+    await waitFor(page, () => Module.vesk.viewer() !== null, null, 120);
+    const {last, paused, speed} = await page.evaluate(() => Module.vesk.viewer());
+    assert.deepEqual({last, paused, speed}, {last: lastFrame, paused: false, speed: 4}, 'playing at 1x');
     await sampleMusic(page);
-    assert.equal(await outcomesShown(page, 420), expected.trim());
+    await waitFor(page, () => Module.vesk.viewer().frame >= 120, null, 30);
+    assert.deepEqual((await pageTrace(page)).slice(0, 120), GOLDEN.slice(0, 120));
+
+    // The scrubber to shortly before the boss dies; from there the run plays
+    // at 1x to its clear, every frame as natively, and rests on its last frame.
+    const bossDies = GOLDEN.findLast((frame) => frame.state === STATES.PLAY).frame;
+    const sought = bossDies - 40;
+    await page.locator('#scrubber').fill(String(sought));
+    assert.equal(await outcomesShown(page, 30), expected.trim());
     assert.deepEqual(await pageOutcomes(page), verifyJson(clearFile),
                      'the outcome as the game wrote it, as the verifier has it');
+    await viewerShows(page, lastFrame);
+    let trace = await pageTrace(page);
+    const landed = trace.findLastIndex((frame) => frame.frame === sought);
+    assert.ok(landed > 0, `a trace line for frame ${sought}`);
+    assert.deepEqual(trace.slice(landed), GOLDEN.slice(sought), 'from the frame sought to the last');
     await page.screenshot({path: path.join(WORK, 'web-page.png')});
-    await waitFor(page, () => Module.vesk.ended(), null, 60);
-    const browserFrames = framesOf(await page.evaluate(() => Module.vesk.trace()));
-    const musicSamples = await page.evaluate(() => window.musicSamples);
-    assert.ok(output.includes('dVesk system quit.'), 'the run ends with Escape, as natively');
+    // Its music fades out over 2 s after the boss, on the clock, while the
+    // viewer rests.
+    await waitFor(page, (stop) => {
+      const begun = window.musicSamples.find((s) => s.frame >= stop);
+      return begun && window.musicSamples.at(-1).time > begun.time + 2700;
+    }, bossDies + 1, 30);
+    const fade = musicFrameFrom(GOLDEN, sought, 'stop fadeOut 2000');
+    assert.equal(fade, bossDies + 1);
+    assertFadeHeard(await page.evaluate(() => window.musicSamples), fade, 2000);
+    assert.equal(await page.evaluate(() => Module.vesk.ended()), false, 'the run\'s Escape ends nothing');
+    assert.equal((await page.evaluate(() => Module.vesk.viewer())).frame, lastFrame, 'rests on the last frame');
+    assert.match(await page.textContent('#status'), /at its last frame/);
     // The page weighs each outcome for the best as it shows it; a watched
     // clear is not this player's: it sets no best and is not offered to the
     // board the page knows it is on.
@@ -179,23 +200,81 @@ describe('the browser version', {concurrency: true}, () => {
     assert.equal(await storedBest(page), null);
     assert.equal(await page.isVisible('#board'), true, 'the page knows its board');
     assert.equal(await page.isHidden('#board-form'), true, 'a watched clear is not offered');
+
+    // Paused by its button, the scrubber shows the frame it is put on, and
+    // each step button moves the frame and the trace by exactly one.
+    const button = (name) => page.getByRole('toolbar', {name: 'Viewer controls'}).getByRole('button', {name, exact: true});
+    const lastLine = () => page.evaluate(() => Module.vesk.lastTrace());
+    const lines = () => page.evaluate(() => Module.vesk.trace().trim().split('\n').length);
+    await button('Pause').click();
+    await waitFor(page, () => Module.vesk.viewer().paused, null, 10);
+    await page.locator('#scrubber').fill('2000');
+    await viewerShows(page, 2000);
+    assert.deepEqual(framesOf(JSON.stringify(await lastLine())), [GOLDEN[2000]]);
+    for (const [name, frame] of [['Frame +1', 2001], ['Frame -1', 2000], ['Frame -1', 1999]]) {
+      const before = await lines();
+      await button(name).click();
+      await viewerShows(page, frame);
+      await page.waitForTimeout(100);
+      assert.equal(await lines(), before + 1, `${name}: one trace line`);
+      assert.deepEqual(framesOf(JSON.stringify(await lastLine())), [GOLDEN[frame]], name);
+    }
+    assert.equal(await page.inputValue('#scrubber'), '1999', 'the scrubber follows the frame shown');
+
+    // The viewer's keys, on the canvas of a page taller than its window,
+    // move the run and never the page.
+    await page.setViewportSize({width: 1000, height: 360});
+    assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 100), 'a page to scroll');
+    await page.focus('#canvas');
+    for (const [key, moved] of [['End', (f) => f > 1999], ['Home', (f) => f === 0],
+                                ['PageDown', (f) => f > 0], ['ArrowRight', (f) => f > 60]]) {
+      const from = (await page.evaluate(() => Module.vesk.viewer())).frame;
+      // Focused, the canvas was scrolled into view: the page may go either way.
+      const [scrolled, room] = await page.evaluate(
+          () => [scrollY, document.documentElement.scrollHeight - innerHeight - scrollY]);
+      assert.ok(scrolled > 0 && room > 0, `room to scroll: ${scrolled} px up, ${room} px down`);
+      await pressKey(page, key);
+      await waitFor(page, (f) => Module.vesk.viewer().frame !== f, from, 10);
+      const to = (await page.evaluate(() => Module.vesk.viewer())).frame;
+      assert.ok(moved(to), `${key}: from frame ${from} to ${to}`);
+      assert.equal(await page.evaluate(() => scrollY), scrolled, `${key} leaves the page where it was`);
+    }
+    // Played again, the music the run last started plays at full volume,
+    // though the one before it faded out.
+    const resumed = await page.evaluate(() => performance.now());
+    await button('Pause').click();
+    await waitFor(page, (t) => window.musicSamples.some((s) => s.time > t && s.gain !== null), resumed, 10);
+    const heard = (await page.evaluate(() => window.musicSamples)).filter((s) => s.time > resumed && s.gain !== null);
+    assert.ok(heard[0].playing && heard[0].gain === 1, `at full volume: ${JSON.stringify(heard[0])}`);
+
+    // Taken over just before the boss dies: the player's practice, recorded
+    // from there. With nothing pressed it clears as the run does (which
+    // presses nothing after frame 3155), and that clear is no best, nor
+    // offered to the board.
+    await button('Pause').click();
+    await waitFor(page, () => Module.vesk.viewer().paused, null, 10);
+    const takeover = bossDies - 5;
+    await page.locator('#scrubber').fill(String(takeover));
+    await viewerShows(page, takeover);
+    await button('Take over').click();
+    await waitFor(page, () => Module.vesk.outcomes().length >= 2, null, 30);
+    // The page shows new outcomes four times a second.
+    await waitFor(page, () => document.getElementById('outcomes').textContent.includes('\n'), null, 5)
+        .catch(() => {});
+    assert.equal(await page.textContent('#outcomes'), `${expected.trim()}\nPractice: ${expected.trim()}`);
+    assert.equal(await page.isHidden('#viewer'), true, 'no viewer once the player plays');
+    const [practice] = await Promise.all([page.waitForEvent('download'),
+                                          page.getByRole('button', {name: 'Download the practice run'}).click()]);
+    const practiceFile = path.join(WORK, 'practice.txt');
+    await practice.saveAs(practiceFile);
+    assert.match(fs.readFileSync(practiceFile, 'utf8'), new RegExp(`^seed 7\npractice ${takeover}\n`));
+    await page.waitForTimeout(600);
+    assert.equal(await storedBest(page), null, 'a practice clear is no best');
+    assert.equal(await page.textContent('#best'), 'No clear yet.');
+    assert.equal(await page.isHidden('#board-form'), true, 'a practice clear is not offered');
+    assert.match(await page.textContent('#status'), new RegExp(`Practice from frame ${takeover} of the run`));
     assert.deepEqual(problems, []);
     await page.close();
-
-    const {code, output: nativeOutput} = await native;
-    assert.equal(code, 0);
-    assert.equal(nativeOutput, 'dVesk system quit.\n');
-    const nativeFrames = framesOf(fs.readFileSync(path.join(nativeDirectory, 'trace.jsonl'), 'utf8'));
-
-    // The same end: the clear screen, then Escape in the same frame.
-    assert.equal(browserFrames.at(-1).state, STATES.CLEAR);
-    assert.equal(nativeFrames.at(-1).state, STATES.CLEAR);
-    assert.equal(browserFrames.length, nativeFrames.length, 'frames before Escape');
-    // And the same way there, every object and every sound call in every frame.
-    for (let i = 0; i < nativeFrames.length; i++) {
-      assert.deepEqual(browserFrames[i], nativeFrames[i], `frame ${i}`);
-    }
-    assertFadeHeard(browserFrames, musicSamples);
   });
 
   it('a game over played by keys: its download passes the verifier, its link and the file play it again', async (t) => {
@@ -240,7 +319,10 @@ describe('the browser version', {concurrency: true}, () => {
     // The link alone, in a fresh page, plays the same game to the same end.
     const linked = await openGame(link, browser);
     assert.equal(await outcomesShown(linked.page, 120), shown);
-    await waitFor(linked.page, (frame) => Module.vesk.lastTrace().frame > frame + 30, endFrame, 10);
+    await waitFor(linked.page, () => Module.vesk.viewer() && Module.vesk.viewer().frame === Module.vesk.viewer().last,
+                  null, 10);
+    assert.equal(await linked.page.evaluate(() => Module.vesk.viewer().last), endFrame + 1,
+                 'the link\'s run ends a frame after the game');
     assert.equal(await linked.page.evaluate(() => Module.vesk.watched()), run,
                  'the link carries the file exactly');
     assert.equal(await linked.page.evaluate(() => Module.vesk.lastTrace().state), STATES.GAMEOVER,
