@@ -15,8 +15,9 @@
 # lowest priority (no test with a time bound of its own), and may run once
 # more; every such retry is printed in the summary. Extra arguments select
 # tests (-R NAME, -L LABEL): each stage runs its own tests among those, the
-# summary names the stages that had none, and the browser build, the checked
-# runs and the fuzzing are left out when nothing they serve is selected.
+# summary names the stages that had none, the builds make only the programs
+# the selection needs, and the browser build, the checked runs and the
+# fuzzing are left out when nothing they serve is selected.
 # Under CI=true a test that did not run (skipped) fails the run. The run
 # ends with the time of each stage. The builds and the sanitizer run's environment are the
 # presets of CMakePresets.json (default, sanitize, web), so that a test that
@@ -156,7 +157,18 @@ configure() {
 
 stage "build"
 configure default build >/dev/null
-cmake --build --preset default -j"$jobs"
+# A selection builds what its tests need (scripts/selected_programs.py):
+# first the programs ctest runs to list their cases, then the selected
+# tests' programs with the game's, or everything for a selected script.
+built=()
+if [ $# -gt 0 ]; then
+    mapfile -t listing < <(python3 scripts/selected_programs.py build listing)
+    cmake --build --preset default -j"$jobs" --target "${listing[@]}"
+    mapfile -t built < <(python3 scripts/selected_programs.py build selection "$@")
+    [ ${#built[@]} -eq 0 ] || built+=("${listing[@]}")
+fi
+cmake --build --preset default -j"$jobs" ${built[@]:+--target "${built[@]}"}
+[ ${#built[@]} -eq 0 ] || skipped+=("the build of the programs no selected test needs")
 
 checked=${MOSSFALCON_CHECKED:-1}
 
@@ -216,7 +228,9 @@ fi
 sanitizer_build=''
 if [ "$checked" != 0 ]; then
     background 19 build/sanitizer-build.log bash -c "$(declare -f configure)"'
-        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0"' "$jobs"
+        [ $# -eq 0 ] || set -- --target "$@"
+        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0" "$@"' \
+        "$jobs" "${built[@]}"
     sanitizer_build=$!
 fi
 beside=$(printf '%s' "${web_build:+, the browser build}${sanitizer_build:+, the sanitizer build}" | cut -c3-)
