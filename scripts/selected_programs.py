@@ -35,23 +35,38 @@ def executables(build):
     return programs
 
 
-def listing_programs(build):
-    names = set()
+def test_files(build):
     for directory, _, files in os.walk(build):
         if "CTestTestfile.cmake" in files:
-            text = open(os.path.join(directory, "CTestTestfile.cmake"), encoding="utf-8").read()
-            names.update(re.findall(r"/([^/\"]+)\[\d+\]_include\.cmake", text))
+            yield open(os.path.join(directory, "CTestTestfile.cmake"), encoding="utf-8").read()
+
+
+def listing_programs(build):
+    names = set()
+    for text in test_files(build):
+        names.update(re.findall(r"/([^/\"]+)\[\d+\]_include\.cmake", text))
     return sorted(names)
+
+
+def commands(build):
+    """Each test CMake added -> its command's first word, as written: ctest
+    names no command for a program not built yet."""
+    first = {}
+    for text in test_files(build):
+        for name, word in re.findall(r'^add_test\(\[=\[(.*?)\]=\] "([^"]*)"', text, re.M):
+            first[name] = word
+    return first
 
 
 def selection_programs(build, arguments):
     programs = executables(build)
     shown = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1", *arguments],
                            check=True, capture_output=True, text=True).stdout
+    added = commands(build)
     needed = set(GAME_PROGRAMS)
     for test in json.loads(shown).get("tests", []):
-        command = test.get("command") or []
-        if not command or os.path.basename(command[0]) not in programs:
+        command = test.get("command") or [added.get(test["name"], "")]
+        if os.path.basename(command[0]) not in programs:
             return []
         needed.update(programs[os.path.basename(word)] for word in command
                       if os.path.basename(word) in programs)
@@ -61,7 +76,8 @@ def selection_programs(build, arguments):
 def main():
     build, mode, arguments = sys.argv[1], sys.argv[2], sys.argv[3:]
     names = listing_programs(build) if mode == "listing" else selection_programs(build, arguments)
-    print("\n".join(names))
+    for name in names:
+        print(name)
 
 
 if __name__ == "__main__":
