@@ -4,6 +4,9 @@
   selected_programs.py BUILD listing            the programs ctest runs to list
                                                  the cases of a program whose
                                                  cases are tests of their own
+  selected_programs.py BUILD known NAME...      those of the names that BUILD
+                                                 has (the sanitizer build leaves
+                                                 some out)
   selected_programs.py BUILD selection ARG...   the game's programs, and each
                                                  selected test's program and every
                                                  program of the build its command
@@ -75,7 +78,13 @@ def selection_programs(build, arguments):
 
 def main():
     build, mode, arguments = sys.argv[1], sys.argv[2], sys.argv[3:]
-    names = listing_programs(build) if mode == "listing" else selection_programs(build, arguments)
+    if mode == "listing":
+        names = listing_programs(build)
+    elif mode == "known":
+        targets = set(executables(build).values())
+        names = [name for name in arguments if name in targets]
+    else:
+        names = selection_programs(build, arguments)
     for name in names:
         print(name)
 

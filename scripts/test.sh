@@ -228,9 +228,12 @@ fi
 sanitizer_build=''
 if [ "$checked" != 0 ]; then
     background 19 build/sanitizer-build.log bash -c "$(declare -f configure)"'
-        [ $# -eq 0 ] || set -- --target "$@"
-        configure sanitize build-sanitize && cmake --build --preset sanitize -j"$0" "$@"' \
-        "$jobs" "${built[@]}"
+        configure sanitize build-sanitize || exit
+        if [ $# -gt 0 ]; then
+            mapfile -t known < <(python3 scripts/selected_programs.py build-sanitize known "$@")
+            set -- --target "${known[@]}"
+        fi
+        cmake --build --preset sanitize -j"$0" "$@"' "$jobs" "${built[@]}"
     sanitizer_build=$!
 fi
 beside=$(printf '%s' "${web_build:+, the browser build}${sanitizer_build:+, the sanitizer build}" | cut -c3-)
