@@ -101,7 +101,7 @@ run_ctest() {
     xvfb-run -a -s "-screen 0 1024x768x24" \
         ctest "$@" 2>&1 | tee "$log" || status=$?
     if grep -q "^No tests were found" "$log"; then
-        skipped+=("$current_stage: no selected test")
+        skipped+=("${ctest_part:-$current_stage}: no selected test")
     fi
     if [ "${CI:-}" = true ] && grep -q -E '\*\*\*Skipped|Not Run' "$log"; then
         grep -E '\*\*\*Skipped|Not Run|SKIPPED' "$log" >&2
@@ -310,7 +310,10 @@ run_ctest build-sanitize/suite.log --preset sanitize --timeout 900 -j"$((jobs + 
 keep_test_log suite
 if [ "$status" = 0 ]; then
     unset LP_NUM_THREADS
+    ctest_part="timing tests under the sanitizers"
     run_timing_tests sanitize build-sanitize timing -E "$not_instrumented" "$@" || status=$?
+    ctest_part=''
+
     keep_test_log timing
 fi
 if [ -n "$(ls -A "$reports")" ] ||
