@@ -4,8 +4,8 @@
 # OpenGL runs floor and game alternately at two lengths, the game driven by a
 # committed replay; profiles one frame of each with callgrind; runs the
 # benchmark of the scene's move; writes bench/RESULTS.md anew (keeping as
-# they stand the sections that bench/verify_speed.sh and bench/board_load.sh
-# write) and bench/frame-periods.png. Exits 1 when a target fails.
+# they stand the sections that bench/verify_speed.sh, bench/board_load.sh
+# and bench/viewer_seeks.sh write) and bench/frame-periods.png. Exits 1 when a target fails.
 # Installs what is missing first; takes about 25 minutes. The timings need a
 # quiet machine; the callgrind figures do not.
 #
@@ -160,9 +160,9 @@ cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
 
 status=0
 # The report writes the file anew; the verifier's section is
-# bench/verify_speed.sh's and the board's bench/board_load.sh's, kept as
-# they stand.
-verifier_section=$(awk '/^## / { keep = ($0 == "## The verifier" || $0 == "## The board") } keep' \
+# bench/verify_speed.sh's, the board's bench/board_load.sh's and the
+# viewer's bench/viewer_seeks.sh's, kept as they stand.
+verifier_section=$(awk '/^## / { keep = ($0 == "## The verifier" || $0 == "## The board" || $0 == "## The viewer'"'"'s seeks") } keep' \
     "$root/bench/RESULTS.md")
 "$report" report "$results" "$root/bench/RESULTS.md" "$work/periods.dat" || status=$?
 if [ -n "$verifier_section" ]; then

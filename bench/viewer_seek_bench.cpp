@@ -33,7 +33,14 @@ void BM_ViewerSeeksWithinTheClear(benchmark::State& state) {
 
 }  // namespace
 
-// To 0%, half way and the last frame but one of the clear.
-BENCHMARK(BM_ViewerSeeksWithinTheClear)->Arg(0)->Arg(50)->Arg(99)->Unit(benchmark::kMillisecond);
+// To 0%, half way and 99% of the clear. A fixed count of seeks: the timer
+// stops for each seek back to the end, which would otherwise be run until
+// the seeks timed fill the benchmark's minimum time.
+BENCHMARK(BM_ViewerSeeksWithinTheClear)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(99)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
