@@ -10,8 +10,9 @@
 // A game played here is always recorded (MOSSFALCON_RECORD, /record.txt in
 // memory). A run given is watched with the viewer (MOSSFALCON_WATCH), which
 // rests on the run's last frame rather than ending; taken over, it is
-// recorded as practice (MOSSFALCON_PRACTICE, /practice.txt). The trace always goes to a device that keeps only its last line
-// (all of it with ?trace), and each game's outcome, as the game itself
+// recorded as practice (MOSSFALCON_PRACTICE, /practice.txt). The trace
+// always goes to a device that keeps only its last line (all of it with
+// ?trace), and each game's outcome, as the game itself
 // writes it when its end screen first shows (MOSSFALCON_OUTCOMES), to one
 // that keeps every outcome: the page says what the game says, and works out
 // neither when a game has ended nor how its time reads.
