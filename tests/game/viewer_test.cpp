@@ -119,6 +119,22 @@ TEST_F(ViewerTest, EachSpeedPlaysItsFramesPerDrawnFrame) {
     EXPECT_EQ(traced().size(), before) << "paused";
 }
 
+// The whole run at 8x from its start: every frame played once, in order, as
+// the golden trace has it, and the viewer rests on the last.
+TEST_F(ViewerTest, TheWholeRunAtEightTimesIsEveryFrameOfIt) {
+    for (int i = 0; i < 3; ++i) viewer->command(ViewerCommand::FASTER);
+    ASSERT_EQ(viewer->speed(), 32);
+    const size_t start = traced().size();
+    ASSERT_EQ(traced().back(), golden[0]);
+    while (viewer->frameShown() < viewer->lastFrame()) viewer->advance();
+    viewer->advance();
+    const std::vector<std::string> lines = traced();
+    ASSERT_EQ(lines.size() - start, golden.size() - 1);
+    for (size_t frame = 1; frame < golden.size(); ++frame) {
+        ASSERT_EQ(lines[start + frame - 1], golden[frame]) << "frame " << frame;
+    }
+}
+
 TEST_F(ViewerTest, SeeksBySecondsAndToEachEnd) {
     const uint32_t last = viewer->lastFrame();
     const uint32_t clear = firstFrameIn(SceneMain::CLEAR);

@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   session, startServer, launchBrowser, submitToBoard, distinctClear, stop, openGame, waitFor, outcomesShown,
-  verify, verifyJson, pageOutcomes, storedBest, pressKey, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  verify, verifyJson, pageOutcomes, storedBest, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
 // The committed clear's end, from its header.
@@ -233,8 +233,11 @@ describe('the browser version', {concurrency: true}, () => {
       const [scrolled, room] = await page.evaluate(
           () => [scrollY, document.documentElement.scrollHeight - innerHeight - scrollY]);
       assert.ok(scrolled > 0 && room > 0, `room to scroll: ${scrolled} px up, ${room} px down`);
-      await pressKey(page, key);
+      // Held until the run moves: the game reads the keys once a drawn frame,
+      // and under load a short press can fall between two of them.
+      await page.keyboard.down(key);
       await waitFor(page, (f) => Module.vesk.viewer().frame !== f, from, 10);
+      await page.keyboard.up(key);
       const to = (await page.evaluate(() => Module.vesk.viewer())).frame;
       assert.ok(moved(to), `${key}: from frame ${from} to ${to}`);
       assert.equal(await page.evaluate(() => scrollY), scrolled, `${key} leaves the page where it was`);
