@@ -1,8 +1,8 @@
 #include "game/viewer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "framework/draw.h"
@@ -25,19 +25,19 @@ constexpr float OVERLAY_SCALE = 2.0f;
 constexpr float GLYPH_WIDTH = 8 * OVERLAY_SCALE;
 constexpr uint8_t DIM = 96;
 
-const char* const INPUT_LINE = "UP DOWN FIRE STICK BUTTON MOUSE";
+constexpr std::string_view INPUT_LINE = "UP DOWN FIRE STICK BUTTON MOUSE";
 
 uint32_t before(uint32_t frame, uint32_t frames) { return frame > frames ? frame - frames : 0; }
 
 // The label `word` of the input line, drawn over its place in the line.
-void drawLabel(const char* word, uint8_t level) {
-    const std::string line = INPUT_LINE;
-    const std::string label = word;
-    const float left = 320.0f - static_cast<float>(line.size()) * GLYPH_WIDTH / 2;
+// Formatted on the stack, as every text of a frame is: drawing allocates nothing.
+void drawLabel(std::string_view word, uint8_t level) {
+    const float left = 320.0f - static_cast<float>(INPUT_LINE.size()) * GLYPH_WIDTH / 2;
     const float centre =
-        left +
-        (static_cast<float>(line.find(label)) + static_cast<float>(label.size()) / 2) * GLYPH_WIDTH;
-    Vesk_drawString(label, centre, INPUT_Y, OVERLAY_SCALE, level, level, level, 255);
+        left + (static_cast<float>(INPUT_LINE.find(word)) + static_cast<float>(word.size()) / 2) *
+                   GLYPH_WIDTH;
+    Vesk_drawText(static_cast<int>(centre), static_cast<int>(INPUT_Y), OVERLAY_SCALE, level, level,
+                  level, 255, "%.*s", static_cast<int>(word.size()), word.data());
 }
 
 }  // namespace
@@ -187,13 +187,12 @@ InputSnapshot Viewer::inputShown() const {
 
 void Viewer::drawOverlay() const {
     Vesk_setBlendMode(BLEND_ALPHA);
-    char text[96];
-    std::snprintf(text, sizeof text, "FRAME %u/%u TIME %s", shown, last,
+    Vesk_drawText(320, static_cast<int>(STATUS_Y), OVERLAY_SCALE, 255, 255, 255, 255,
+                  "FRAME %u/%u TIME %s", shown, last,
                   PlayTime::of(static_cast<int>(shown)).text().data());
-    Vesk_drawString(text, 320.0f, STATUS_Y, OVERLAY_SCALE, 255, 255, 255, 255);
     static const char* const SPEED_TEXT[] = {"1/4x", "1/2x", "1x", "2x", "4x", "8x"};
-    std::snprintf(text, sizeof text, "SPEED %s%s", SPEED_TEXT[speedIndex], paused ? " PAUSED" : "");
-    Vesk_drawString(text, 320.0f, SPEED_Y, OVERLAY_SCALE, 255, 255, 255, 255);
+    Vesk_drawText(320, static_cast<int>(SPEED_Y), OVERLAY_SCALE, 255, 255, 255, 255, "SPEED %s%s",
+                  SPEED_TEXT[speedIndex], paused ? " PAUSED" : "");
     if (!showInput) return;
 
     const InputSnapshot input = inputShown();
