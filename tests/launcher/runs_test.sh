@@ -72,10 +72,16 @@ cp "$fast" "$best"
 
 # Without jq (an unpacked tree where it is missing) a clear is still played
 # and recorded, but no best is read or kept, and the player is told why.
+# Every tool but jq, linked by one ln: a process for each of the
+# thousands of tools took twenty seconds of processor time.
 mkdir "$scratch/no-jq"
+declare -A linked=()
+tools=()
 for tool in /usr/bin/* /bin/*; do
-    [ "${tool##*/}" = jq ] || ln -sf "$tool" "$scratch/no-jq/"
+    name=${tool##*/}
+    [ "$name" = jq ] || [ -n "${linked[$name]:-}" ] || { linked[$name]=1; tools+=("$tool"); }
 done
+ln -s -t "$scratch/no-jq" "${tools[@]}"
 mv "$best" "$scratch/kept-best.txt"
 n=$(count_runs) run=$fast launch_path=$scratch/no-jq
 launch
