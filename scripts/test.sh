@@ -184,7 +184,8 @@ selects() {
 # preloaded Mesa);
 # the launcher and package tests, which wrap in shell the same game binary
 # the rest of this pass already runs, and whose real-key games run at the
-# game's own pace; and ClearReplay's two games, each the very run of
+# game's own pace (the sanitizer build makes neither them nor the documents'
+# tests, nor the package they need); and ClearReplay's two games, each the very run of
 # BinaryAgreementTest's clear (the same binary, file, pace and trace), which
 # this pass already makes once.
 not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|docs_.*|launcher_.*|package_.*|ClearReplay\..*)$'

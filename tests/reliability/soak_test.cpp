@@ -28,11 +28,14 @@
 #ifndef SOAK_FRAMES_PER_SEED
 #define SOAK_FRAMES_PER_SEED 250000
 #endif
+#ifndef SOAK_DRAW_EVERY
+#define SOAK_DRAW_EVERY 100
+#endif
 
 namespace {
 
 constexpr int FRAMES_PER_SEED = SOAK_FRAMES_PER_SEED;
-constexpr int DRAW_EVERY = 100;
+constexpr int DRAW_EVERY = SOAK_DRAW_EVERY;
 constexpr int STEERED_ONE_IN = 10;
 
 // The game's rules, written out here rather than taken from its headers, so
