@@ -185,9 +185,9 @@ selects() {
 # the launcher and package tests, which wrap in shell the same game binary
 # the rest of this pass already runs, and whose real-key games run at the
 # game's own pace (the sanitizer build makes neither them nor the documents'
-# tests, nor the package they need); and ClearReplay's two games, each the very run of
-# BinaryAgreementTest's clear (the same binary, file, pace and trace), which
-# this pass already makes once.
+# tests, nor the package they need); and ClearReplay's two games of the
+# whole clear, which this pass plays through the instrumented core rather
+# than in the window (tests/verifier/CMakeLists.txt says why).
 not_instrumented='^(web_browser.*|layers_include_.*|headless_programs_.*|docs_.*|launcher_.*|package_.*|ClearReplay\..*)$'
 if [ "$checked" != 0 ] && ! selects -E "$not_instrumented" "$@"; then
     checked=0
