@@ -152,6 +152,17 @@ async function pressKey(page, key) {
   await page.keyboard.up(key);
 }
 
+// A key held until `done(argument)` holds in the page: the game reads the
+// keys once a drawn frame, and under load a short press can fall between two.
+async function holdKeyUntil(page, key, done, argument, seconds) {
+  await page.keyboard.down(key);
+  try {
+    await waitFor(page, done, argument, seconds);
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
 async function canvasShot(page) {
   return decodePng(await page.locator('#canvas').screenshot());
 }
@@ -190,6 +201,6 @@ function musicFrame(frames, call) {
 
 module.exports = {
   session, startServer, launchBrowser, submitToBoard, distinctClear, start, stop, openGame, waitFor, outcomesShown, verify, verifyJson,
-  pageOutcomes, storedBest, pressKey, canvasShot, whitePixels, cellWhite, framesOf, musicFrame, CLEAR_REPLAY,
+  pageOutcomes, storedBest, pressKey, holdKeyUntil, canvasShot, whitePixels, cellWhite, framesOf, musicFrame, CLEAR_REPLAY,
   STATES, WORK, REPO,
 };

@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   session, startServer, launchBrowser, submitToBoard, distinctClear, stop, openGame, waitFor, outcomesShown,
-  verify, verifyJson, pageOutcomes, storedBest, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  verify, verifyJson, pageOutcomes, storedBest, holdKeyUntil, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
 
 // The committed clear's end, from its header.
@@ -233,11 +233,7 @@ describe('the browser version', {concurrency: true}, () => {
       const [scrolled, room] = await page.evaluate(
           () => [scrollY, document.documentElement.scrollHeight - innerHeight - scrollY]);
       assert.ok(scrolled > 0 && room > 0, `room to scroll: ${scrolled} px up, ${room} px down`);
-      // Held until the run moves: the game reads the keys once a drawn frame,
-      // and under load a short press can fall between two of them.
-      await page.keyboard.down(key);
-      await waitFor(page, (f) => Module.vesk.viewer().frame !== f, from, 10);
-      await page.keyboard.up(key);
+      await holdKeyUntil(page, key, (f) => Module.vesk.viewer().frame !== f, from, 10);
       const to = (await page.evaluate(() => Module.vesk.viewer())).frame;
       assert.ok(moved(to), `${key}: from frame ${from} to ${to}`);
       assert.equal(await page.evaluate(() => scrollY), scrolled, `${key} leaves the page where it was`);
@@ -290,11 +286,7 @@ describe('the browser version', {concurrency: true}, () => {
     assert.equal(await page.textContent('h1'), 'MOSS FALCON <ASCII>');
 
     // A ship that does nothing is hit by the first bullet that reaches it.
-    // Space is held until the game has left the title: under load a short
-    // press can fall between two of the page's frames.
-    await page.keyboard.down('Space');
-    await waitFor(page, (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE, 60);
-    await page.keyboard.up('Space');
+    await holdKeyUntil(page, 'Space', (title) => Module.vesk.lastTrace().state !== title, STATES.TITLE, 60);
     const shown = await outcomesShown(page, 120);
     assert.match(shown, /^GAME OVER \d\d:\d\d:\d\d\d frame \d+$/);
     const endFrame = Number(/frame (\d+)/.exec(shown)[1]);
