@@ -203,14 +203,16 @@ TEST_P(PacingTest, OnlyAnUnpacedReplaySkipsTheFrameWait) {
             << ticks.size() << " frames";
     } else {
         // A busy machine stretches unpaced frames, some past 16 ms, but not
-        // all: the quickest tenth came 2 to 6 ms apart here even with the
-        // sanitizers and four busy processes on the two cores, while the
-        // whole run's span could pass 16 ms a frame. A paced frame waits
-        // out its 16 ms, so not one in ten comes within half of that.
+        // all: the quickest tenth came 2 to 6 ms apart here with four busy
+        // processes on the two cores, and 9 ms apart under the sanitizers
+        // on a slow day, while the whole run's span could pass 16 ms a
+        // frame. A paced frame waits out its 16 ms between two samples of
+        // the clock taken at the same step of the loop, so not one in ten
+        // comes within three quarters of that.
         std::vector<long> gaps;
         for (size_t i = 1; i < ticks.size(); ++i) gaps.push_back(ticks[i] - ticks[i - 1]);
         std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 10, gaps.end());
-        EXPECT_LT(gaps[gaps.size() / 10], FRAME_MS / 2) << span << " ms in all";
+        EXPECT_LT(gaps[gaps.size() / 10], FRAME_MS * 3 / 4) << span << " ms in all";
     }
 }
 
