@@ -2,7 +2,9 @@
 # --scale on the installed launcher: the window's size, and its picture
 # crisp, every block of scale x scale pixels one colour. The game plays a
 # replay (the player's own MOSSFALCON_INPUT, which the launcher passes on
-# unrecorded) that quits by itself, so no key is pressed.
+# unrecorded), so no key is pressed; once the window is checked the game is
+# told to end (SIGTERM, as when the session ends) and quits cleanly. The
+# replay's Escape, a minute in, only bounds a game that would not.
 #
 #   scale_test.sh PREFIX
 here=$(dirname "$(realpath "$0")")
@@ -14,7 +16,7 @@ set -euo pipefail
 trap clean_up EXIT
 prefix=$(realpath "$1")
 export XDG_STATE_HOME=$state HOME=$scratch/home SDL_AUDIODRIVER=dummy
-printf 'seed 7\n0\n30 key=32\n31\n600 key=27\n' >"$scratch/quit.txt"
+printf 'seed 7\n0\n30 key=32\n31\n3600 key=27\n' >"$scratch/quit.txt"
 
 # options|scale method|size|blocks of one colour (0: must not be)
 rows=(
@@ -34,7 +36,8 @@ for row in "${rows[@]}"; do
     elif python3 "$here/x11.py" crisp "$window" 2 2>/dev/null; then
         fail "$options with $method scaling looks crisp: the check sees no scaling"
     fi
-    wait_launcher 300 || fail "$options: the replay did not end the game"
+    pkill -TERM -P "$launcher" || fail "$options: no game to stop"
+    wait_launcher 150 || fail "$options: SIGTERM did not end the game"
     status=0
     wait "$launcher" || status=$?
     launcher=''
