@@ -30,6 +30,10 @@ LANES = [201 + CELL * lane for lane in range(4)]
 SHOT_CELL_RIGHT = 2 * CELL + CELL / 2
 SHIP_CELL_RIGHT = CELL + CELL / 2
 SHOT_LIFE = 60
+REFLECTION_SPEED = 20  # pixels a frame
+BOSS = 3
+HOPPERS = (2, 3)  # the kinds that change lanes: at this age, then every period
+HOP_AGE, HOP_PERIOD = 60, 300
 
 NEVER = 1 << 30
 LATENCY = 3   # frames from the frame read to the frame a press acts in
@@ -64,14 +68,39 @@ def arrival(bullet, right):
 
 
 def steer(frame):
-    """The key to press now, or None: meet the next bullet that the mirror in
-    play will not turn with a new mirror in its lane when there is time, and
-    otherwise keep out of the lanes bullets reach first."""
+    """The key to press now, or None: meet, with a new mirror in its lane,
+    the next bullet whose reflection would destroy an enemy (once the boss
+    stands, only the boss clears the stage: then only its lane counts); turn
+    a bullet that would hit the ship when there is time; and otherwise keep
+    out of the lanes bullets reach first."""
     ship = frame["player"]["y"]
     shot = frame["shots"][0] if frame["shots"] else None
     shot_life = shot["life"] if shot else 0
     danger = [NEVER] * len(LANES)
-    threat = (NEVER, 0)
+    threat = (NEVER, 0)  # the first bullet at the mirror's cell, (frames, y)
+    target = (NEVER, 0)  # the first whose reflection meets an enemy
+    aims = [enemy for enemy in frame["enemies"] if enemy["kind"] == BOSS] or frame["enemies"]
+
+    def in_time(meeting):
+        steps = abs(lane_of(meeting[1]) - lane_of(ship))
+        return max(shot_life, steps * ACTION) + LATENCY + 1 < meeting[0]
+
+    def destroys(meeting):
+        # An enemy is in the reflection's lane when it gets there; one that
+        # hops is counted only up to its next hop.
+        for enemy in aims:
+            if lane_of(enemy["y"]) != lane_of(meeting[1]):
+                continue
+            reached = meeting[0] + (enemy["x"] - SHOT_CELL_RIGHT) / REFLECTION_SPEED + 2
+            if enemy["kind"] in HOPPERS and (HOP_AGE - enemy["age"]) % HOP_PERIOD <= reached:
+                continue
+            return True
+        return False
+
+    def safest():
+        # The lane bullets reach last, the nearest of those.
+        return max(LANES, key=lambda y: (min(danger[lane_of(y)], HORIZON), -abs(y - ship)))
+
     for bullet in frame["bullets"]:
         at_shot = arrival(bullet, SHOT_CELL_RIGHT)
         if shot and shot_life > at_shot[0] and shot["y"] == at_shot[1]:
@@ -80,17 +109,22 @@ def steer(frame):
         lane = lane_of(at_ship[1])
         danger[lane] = min(danger[lane], at_ship[0])
         threat = min(threat, at_shot)
-    goal = threat[1]
-    steps = abs(lane_of(goal) - lane_of(ship))
-    in_time = max(shot_life, steps * ACTION) + LATENCY + 1 < threat[0]
-    if threat[0] == NEVER or not in_time:
-        # The lane bullets reach last, the nearest of those.
-        goal = max(LANES, key=lambda y: (min(danger[lane_of(y)], HORIZON), -abs(y - ship)))
+        if in_time(at_shot) and destroys(at_shot):
+            target = min(target, at_shot)
+    if target[0] == NEVER:
+        hit_soon = threat[1] == ship and danger[lane_of(ship)] < HORIZON
+        if threat[0] != NEVER and hit_soon and in_time(threat):
+            target = threat
+        else:
+            target = (NEVER, safest())
+    goal = target[1]
+    if goal == ship and danger[lane_of(ship)] < min(target[0], 2 * ACTION):
+        goal = safest()
     if goal != ship:
         up = goal < ship
         if danger[lane_of(ship - CELL if up else ship + CELL)] > 2 * ACTION:
             return "Up" if up else "Down"
-    elif not shot and goal == threat[1] and LATENCY < threat[0] < HORIZON:
+    elif not shot and LATENCY < target[0] < HORIZON:
         return "z"
     return None
 

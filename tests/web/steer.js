@@ -16,6 +16,11 @@ const CELL = 26;
 const LANES = [0, 1, 2, 3].map((lane) => 201 + CELL * lane);
 const SHOT_CELL_RIGHT = 2 * CELL + CELL / 2;
 const SHIP_CELL_RIGHT = CELL + CELL / 2;
+const REFLECTION_SPEED = 20;  // pixels a frame
+const BOSS = 3;
+const HOPPERS = [2, 3];  // the kinds that change lanes: at this age, then every period
+const HOP_AGE = 60;
+const HOP_PERIOD = 300;
 
 const NEVER = 2 ** 30;
 const LATENCY = 3;  // frames from the frame read to the frame a press acts in
@@ -54,15 +59,42 @@ function arrival(bullet, right) {
 // Lexical order of [a, b] pairs.
 function before(p, q) { return p[0] < q[0] || (p[0] === q[0] && p[1] < q[1]); }
 
-// The key to press now, or null: meet the next bullet that the mirror in play
-// will not turn with a new mirror in its lane when there is time, and
-// otherwise keep out of the lanes bullets reach first.
+// The key to press now, or null: meet, with a new mirror in its lane, the
+// next bullet whose reflection would destroy an enemy (once the boss stands,
+// only the boss clears the stage: then only its lane counts); turn a bullet
+// that would hit the ship when there is time; and otherwise keep out of the
+// lanes bullets reach first.
 function steer(frame) {
   const ship = frame.player.y;
   const shot = frame.shots.length ? frame.shots[0] : null;
   const shotLife = shot ? shot.life : 0;
   const danger = LANES.map(() => NEVER);
-  let threat = [NEVER, 0];
+  let threat = [NEVER, 0];  // the first bullet at the mirror's cell, [frames, y]
+  let target = [NEVER, 0];  // the first whose reflection meets an enemy
+  const bosses = frame.enemies.filter((enemy) => enemy.kind === BOSS);
+  const aims = bosses.length ? bosses : frame.enemies;
+
+  const inTime = ([frames, y]) =>
+    Math.max(shotLife, Math.abs(laneOf(y) - laneOf(ship)) * ACTION) + LATENCY + 1 < frames;
+  // An enemy is in the reflection's lane when it gets there; one that hops
+  // is counted only up to its next hop.
+  const destroys = ([frames, y]) => aims.some((enemy) => {
+    if (laneOf(enemy.y) !== laneOf(y)) return false;
+    const reached = frames + (enemy.x - SHOT_CELL_RIGHT) / REFLECTION_SPEED + 2;
+    const hop = (((HOP_AGE - enemy.age) % HOP_PERIOD) + HOP_PERIOD) % HOP_PERIOD;
+    return !HOPPERS.includes(enemy.kind) || hop > reached;
+  });
+  // The lane bullets reach last, the nearest of those.
+  const safest = () => {
+    let best = null;
+    let lane = ship;
+    for (const y of LANES) {
+      const key = [Math.min(danger[laneOf(y)], HORIZON), -Math.abs(y - ship)];
+      if (best === null || before(best, key)) [best, lane] = [key, y];
+    }
+    return lane;
+  };
+
   for (const bullet of frame.bullets) {
     const atShot = arrival(bullet, SHOT_CELL_RIGHT);
     if (shot && shotLife > atShot[0] && shot.y === atShot[1]) continue;
@@ -70,22 +102,18 @@ function steer(frame) {
     const lane = laneOf(atShip[1]);
     danger[lane] = Math.min(danger[lane], atShip[0]);
     if (before(atShot, threat)) threat = atShot;
+    if (inTime(atShot) && destroys(atShot) && before(atShot, target)) target = atShot;
   }
-  let goal = threat[1];
-  const steps = Math.abs(laneOf(goal) - laneOf(ship));
-  const inTime = Math.max(shotLife, steps * ACTION) + LATENCY + 1 < threat[0];
-  if (threat[0] === NEVER || !inTime) {
-    // The lane bullets reach last, the nearest of those.
-    let best = null;
-    for (const y of LANES) {
-      const key = [Math.min(danger[laneOf(y)], HORIZON), -Math.abs(y - ship)];
-      if (best === null || before(best, key)) [best, goal] = [key, y];
-    }
+  if (target[0] === NEVER) {
+    const hitSoon = threat[1] === ship && danger[laneOf(ship)] < HORIZON;
+    target = threat[0] !== NEVER && hitSoon && inTime(threat) ? threat : [NEVER, safest()];
   }
+  let goal = target[1];
+  if (goal === ship && danger[laneOf(ship)] < Math.min(target[0], 2 * ACTION)) goal = safest();
   if (goal !== ship) {
     const up = goal < ship;
     if (danger[laneOf(up ? ship - CELL : ship + CELL)] > 2 * ACTION) return up ? 'ArrowUp' : 'ArrowDown';
-  } else if (!shot && goal === threat[1] && LATENCY < threat[0] && threat[0] < HORIZON) {
+  } else if (!shot && LATENCY < target[0] && target[0] < HORIZON) {
     return 'z';
   }
   return null;
