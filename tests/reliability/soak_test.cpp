@@ -1,3 +1,4 @@
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,8 +266,15 @@ protected:
         installFakePlatform();
         explosionsThisFrame = 0;
         Vesk_setSoundObserver(countExplosions);
+        // What the drawn frames show is no business of this test, only that
+        // every state can be drawn, and filling their pixels was most of its
+        // time: a one-pixel scissor box keeps Mesa from rasterising, while
+        // every call of ours is made as before.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
     }
     void TearDown() override {
+        glDisable(GL_SCISSOR_TEST);
         Vesk_setSoundObserver(nullptr);
         restorePlatform();
     }
