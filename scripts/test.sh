@@ -13,7 +13,8 @@
 # `timing` (they depend on the wall clock or the shared X keyboard), which
 # run apart, with nothing beside them but a build or the fuzzers at the
 # lowest priority (no test with a time bound of its own), and may run once
-# more; every such retry is printed in the summary. Extra arguments select
+# more (the pacing tests at the end of the run, the rest at once); every such
+# retry is printed in the summary. Extra arguments select
 # tests (-R NAME, -L LABEL): each stage runs its own tests among those, the
 # summary names the stages that had none, the builds make only the programs
 # the selection needs, and the browser build, the checked runs and the
@@ -254,13 +255,36 @@ stage "pacing tests (alone)"
 # is stopped by the second.
 for _ in 1 2; do signal_session STOP "$sanitizer_build"; done
 unset LP_NUM_THREADS
-run_timing_tests default build pacing -L alone "$@"
+# What fails here runs once more at the end of the run (finish_pacing), not
+# at once: what stretches these frames is most often the host's load of the
+# moment, which lasts minutes (here the page once ran at 45 frames a second
+# for ten minutes).
+rm -f build/pacing-failed.log
+if ! run_ctest build/pacing.log --preset default --timeout 900 -L timing -L alone "$@"; then
+    [ -s build/Testing/Temporary/LastTestsFailed.log ] || exit 1
+    cp build/Testing/Temporary/LastTestsFailed.log build/pacing-failed.log
+    echo "== the failed pacing tests run once more at the end of the run"
+fi
 export LP_NUM_THREADS=0
 signal_session CONT "$sanitizer_build"
 stage "timing tests${sanitizer_build:+ (the sanitizer build beside them)}"
 run_timing_tests default build timing -LE alone "$@"
 
-[ "$checked" = 0 ] && exit 0
+# The pacing tests that failed, once more, alone (every build is done by
+# now); the second result stands.
+finish_pacing() {
+    [ -s build/pacing-failed.log ] || return 0
+    stage "pacing tests that failed, once more (alone)"
+    while IFS=: read -r _ test; do retries+=("$test (build, at the end)"); done <build/pacing-failed.log
+    cp build/pacing-failed.log build/Testing/Temporary/LastTestsFailed.log
+    unset LP_NUM_THREADS
+    run_ctest build/pacing-retry.log --preset default --timeout 900 --rerun-failed "$@"
+}
+
+if [ "$checked" = 0 ]; then
+    finish_pacing "$@" || exit 1
+    exit 0
+fi
 stage "sanitizer build, the rest of it"
 wait_for_build "$sanitizer_build" build/sanitizer-build.log sanitizer
 
@@ -339,4 +363,5 @@ for i in "${!targets[@]}"; do
         failed=1
     fi
 done
+finish_pacing "$@" || failed=1
 exit "$failed"
