@@ -34,6 +34,7 @@ REFLECTION_SPEED = 20  # pixels a frame
 BOSS = 3
 HOPPERS = (2, 3)  # the kinds that change lanes: at this age, then every period
 HOP_AGE, HOP_PERIOD = 60, 300
+HOP_SLACK = 2  # frames: a reflection due this close to a hop counts as too late
 
 NEVER = 1 << 30
 LATENCY = 3   # frames from the frame read to the frame a press acts in
@@ -91,7 +92,7 @@ def steer(frame):
         for enemy in aims:
             if lane_of(enemy["y"]) != lane_of(meeting[1]):
                 continue
-            reached = meeting[0] + (enemy["x"] - SHOT_CELL_RIGHT) / REFLECTION_SPEED + 2
+            reached = meeting[0] + (enemy["x"] - SHOT_CELL_RIGHT) / REFLECTION_SPEED + HOP_SLACK
             if enemy["kind"] in HOPPERS and (HOP_AGE - enemy["age"]) % HOP_PERIOD <= reached:
                 continue
             return True

@@ -21,6 +21,7 @@ const BOSS = 3;
 const HOPPERS = [2, 3];  // the kinds that change lanes: at this age, then every period
 const HOP_AGE = 60;
 const HOP_PERIOD = 300;
+const HOP_SLACK = 2;  // frames: a reflection due this close to a hop counts as too late
 
 const NEVER = 2 ** 30;
 const LATENCY = 3;  // frames from the frame read to the frame a press acts in
@@ -80,7 +81,7 @@ function steer(frame) {
   // is counted only up to its next hop.
   const destroys = ([frames, y]) => aims.some((enemy) => {
     if (laneOf(enemy.y) !== laneOf(y)) return false;
-    const reached = frames + (enemy.x - SHOT_CELL_RIGHT) / REFLECTION_SPEED + 2;
+    const reached = frames + (enemy.x - SHOT_CELL_RIGHT) / REFLECTION_SPEED + HOP_SLACK;
     const hop = (((HOP_AGE - enemy.age) % HOP_PERIOD) + HOP_PERIOD) % HOP_PERIOD;
     return !HOPPERS.includes(enemy.kind) || hop > reached;
   });
