@@ -125,10 +125,14 @@ void GameProcess::setEnvironment(const std::string& name, const std::string& val
     environment.emplace_back(name, value);
 }
 
-void GameProcess::drawStraightToWindow() {
-    const std::string setting = DRAW_STRAIGHT_TO_WINDOW;
-    const size_t equals = setting.find('=');
-    setEnvironment(setting.substr(0, equals), setting.substr(equals + 1));
+void GameProcess::drawUnseen() {
+    // NAME=VALUE settings, separated by spaces.
+    std::istringstream settings(DRAW_UNSEEN);
+    std::string setting;
+    while (settings >> setting) {
+        const size_t equals = setting.find('=');
+        setEnvironment(setting.substr(0, equals), setting.substr(equals + 1));
+    }
 }
 
 void GameProcess::start() {

@@ -19,9 +19,9 @@ public:
 
     // A variable set for the game's process only; call before start.
     void setEnvironment(const std::string& name, const std::string& value);
-    // For runs whose pixels no test reads (DRAW_STRAIGHT_TO_WINDOW in
-    // tests/CMakeLists.txt says why). Call before start.
-    void drawStraightToWindow();
+    // For runs whose pixels no test reads (DRAW_STRAIGHT_TO_WINDOW and
+    // SHADE_NO_PIXEL in tests/CMakeLists.txt say why). Call before start.
+    void drawUnseen();
     void start();
     // Waits for the window titled "MossFalcon@"; false when none came.
     bool waitForWindow(int seconds);

@@ -164,7 +164,7 @@ TEST_P(FaultMatrixTest, EndsCleanlyWithTheMessageOrRunsOn) {
     // run unpaced; none of them looks at the clock.
     const bool iconFile = std::string(fault.file) == "vesk.bmp";
     game.setEnvironment("MOSSFALCON_UNPACED", iconFile ? "0" : "1");
-    game.drawStraightToWindow();
+    game.drawUnseen();
     game.captureErrors();
     game.start();
     if (iconFile) {

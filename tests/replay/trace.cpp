@@ -38,6 +38,6 @@ void startReplay(GameProcess& game, const std::string& input, Pace pace) {
     // Set either way, so that a value in the test's own environment cannot leak in.
     game.setEnvironment("MOSSFALCON_UNPACED", pace == Pace::UNPACED ? "1" : "0");
     game.setEnvironment("MOSSFALCON_TRACE", "trace.jsonl");
-    game.drawStraightToWindow();
+    game.drawUnseen();
     game.start();
 }
