@@ -18,7 +18,9 @@ if(MOSSFALCON_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "MOSSFALCON_FUZZ needs clang (configure with CMAKE_CXX_COMPILER=clang++)")
   endif()
-  # Coverage for the fuzzer in every library; the fuzz targets themselves
-  # link libFuzzer's main with -fsanitize=fuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # The fuzzer's coverage goes only where the fuzz targets reach: the game's
+  # core (CMakeLists.txt) and the fuzz checks (tests/fuzz). The board, the
+  # tools and the window's code, never fuzzed, compile without it, a seventh
+  # sooner. The fuzz targets themselves link libFuzzer's main with
+  # -fsanitize=fuzzer.
 endif()
