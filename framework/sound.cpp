@@ -11,7 +11,7 @@
 namespace {
 
 std::map<std::string, void*> soundTable;
-SoundObserver observer = nullptr;
+SoundObserver soundObserver = nullptr;
 bool silent = false;
 bool muted = false;
 // The music the game last started, while not stopped: what unmuting plays.
@@ -24,7 +24,7 @@ void tell(bool music, const char* format, auto... values) {
     char text[512];
     const int length = snprintf(text, sizeof text, format, values...);
     if (length < 0) return;
-    observer(music, std::string_view(text, std::min<size_t>(length, sizeof text - 1)));
+    soundObserver(music, std::string_view(text, std::min<size_t>(length, sizeof text - 1)));
 }
 
 }  // namespace
@@ -48,14 +48,14 @@ void Vesk_loadWAV(const std::string& key, const std::string& file) {
 void Vesk_playWAV(const std::string& key, int loops, int channel) {
     auto entry = soundTable.find(key);
     if (entry == soundTable.end()) throw VeskError("Vesk_playWAV: Has not exist key: " + key);
-    if (observer) tell(false, "play %s loops %d channel %d", key.c_str(), loops, channel);
+    if (soundObserver) tell(false, "play %s loops %d channel %d", key.c_str(), loops, channel);
     if (silent || muted) return;
     // No free channel just means the sound is not heard.
     Vesk_platform().playSound(entry->second, loops, channel);
 }
 
 void Vesk_haltWAV(int channel) {
-    if (observer) tell(false, "halt channel %d", channel);
+    if (soundObserver) tell(false, "halt channel %d", channel);
     if (!silent && !muted) Vesk_platform().haltChannel(channel);
 }
 
@@ -74,7 +74,7 @@ void Vesk_disposeWAV(const std::string& key) {
 }
 
 void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
-    if (observer) tell(true, "play %s loops %d fadeIn %d", file.c_str(), loops, fadeInMs);
+    if (soundObserver) tell(true, "play %s loops %d fadeIn %d", file.c_str(), loops, fadeInMs);
     // Kept only when it changes: the game starts its music between frames.
     if (startedMusic != file) startedMusic = file;
     startedLoops = loops;
@@ -85,7 +85,7 @@ void Vesk_playBgm(const std::string& file, int loops, int fadeInMs) {
 }
 
 void Vesk_stopBgm(int fadeOutMs) {
-    if (observer) tell(true, "stop fadeOut %d", fadeOutMs);
+    if (soundObserver) tell(true, "stop fadeOut %d", fadeOutMs);
     startedMusic.clear();
     if (!silent && !muted) Vesk_platform().stopMusic(fadeOutMs);
 }
@@ -97,7 +97,7 @@ void Vesk_releaseBgm() {
 bool Vesk_hasWAV(const std::string& key) { return soundTable.count(key) != 0; }
 bool Vesk_hasBgm() { return Vesk_platform().hasMusic(); }
 
-void Vesk_setSoundObserver(SoundObserver newObserver) { observer = newObserver; }
+void Vesk_setSoundObserver(SoundObserver newObserver) { soundObserver = newObserver; }
 void Vesk_setSoundSilent(bool isSilent) { silent = isSilent; }
 
 void Vesk_setSoundMuted(bool isMuted) {

@@ -64,7 +64,7 @@ constexpr int BROWSER_CODE_COUNT = SCANCODE_BASE + 256;
 
 uint8_t keySlots[INPUT_KEY_COUNT];
 uint32_t framesDrained = 0;
-bool (*sdlPollQuitEvents)() = nullptr;
+bool (*windowPollQuitEvents)() = nullptr;
 
 const uint8_t* webGetKeyState(int* count) {
     // SDL_GetKeyState leaves the count unset; this one reports it.
@@ -94,7 +94,7 @@ int webNumJoysticks() {
 void webDelay(uint32_t ms) { webSleep(static_cast<int>(ms)); }
 
 bool webPollQuitEvents() {
-    const bool quit = sdlPollQuitEvents();
+    const bool quit = windowPollQuitEvents();
     ++framesDrained;
     return quit;
 }
@@ -131,7 +131,7 @@ extern "C" int SDL_SaveBMP_RW(SDL_Surface*, SDL_RWops* destination, int freeDest
 }
 
 void Vesk_webAdaptPlatform(VeskPlatform& platform) {
-    sdlPollQuitEvents = platform.pollQuitEvents;
+    windowPollQuitEvents = platform.pollQuitEvents;
     platform.pollQuitEvents = webPollQuitEvents;
     platform.getKeyState = webGetKeyState;
     platform.numJoysticks = webNumJoysticks;
