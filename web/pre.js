@@ -37,15 +37,29 @@ Module.noAudioDecoding = true;
   var watching = fromLink || input !== null;
   var keepTrace = params.has('trace');
   var traceLines = [];
+  // For each line kept, how its frame waited for its time before it ran:
+  // NOT_SLEPT, SLEPT, or SLEPT_LATE when the browser woke its last sleep, the
+  // one that ends the wait, over a millisecond late.
+  var NOT_SLEPT = 0, SLEPT = 1, SLEPT_LATE = 2;
+  var traceSlept = [];
+  var sleptSinceLine = NOT_SLEPT;
   var lastLine = null;
   var outcomes = [];
   var watched = null;
   var loadError = null;
 
   function takeTraceLine(line) {
-    if (keepTrace) traceLines.push(line);
+    if (keepTrace) {
+      traceLines.push(line);
+      traceSlept.push(sleptSinceLine);
+    }
+    sleptSinceLine = NOT_SLEPT;
     lastLine = line;
   }
+  // A frame's wait for its time comes before its work, and so before its line.
+  Module.veskSlept = function(asked, took) {
+    sleptSinceLine = took > asked + 1 ? SLEPT_LATE : SLEPT;
+  };
 
   // {result, time, ms, playTime, frame} as mossfalcon-verify --json prints
   // it, and the line it prints without --json.
@@ -200,6 +214,10 @@ Module.noAudioDecoding = true;
     lastTrace: function() { return lastLine === null ? null : JSON.parse(lastLine); },
     // The whole trace, kept with ?trace only.
     trace: function() { return keepTrace && traceLines.length ? traceLines.join('\n') + '\n' : null; },
+    // With ?trace, for each line of the trace, how its frame slept before it
+    // ran, having time left of its 16 ms: 0 not at all, 1 slept, 2 slept but
+    // woken late by the browser at the end; null without.
+    slept: function() { return keepTrace ? traceSlept.slice() : null; },
     // Each game ended so far, as the game wrote it: {result, time, ms,
     // playTime, frame}, and line, what mossfalcon-verify prints for it.
     outcomes: function() { return outcomes.slice(); },

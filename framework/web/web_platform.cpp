@@ -12,9 +12,11 @@
 // waits on a timer set from a timer, and browsers stretch such chains to 4 ms
 // a step, which would make the framework's 1 ms steps end a frame up to 4 ms
 // late; waking through a message instead keeps each timer at the head of a
-// new chain.
+// new chain. The page hears how long each sleep took (Module.veskSlept,
+// web/pre.js).
 // clang-format off
 EM_ASYNC_JS(void, webSleep, (int ms), {
+    var started = performance.now();
     var wake = Module.veskWake;
     if (!wake) {
         wake = Module.veskWake = new MessageChannel();
@@ -24,6 +26,7 @@ EM_ASYNC_JS(void, webSleep, (int ms), {
         wake.resume = resolve;
         setTimeout(function() { wake.port2.postMessage(0); }, ms);
     });
+    if (Module.veskSlept) Module.veskSlept(ms, performance.now() - started);
 });
 // clang-format on
 

@@ -11,7 +11,7 @@ const {
 before(start);
 after(stop);
 
-test('title, play and the mirror from real key presses; a key starts the sound', async () => {
+test('title, play and the mirror from real key presses; a key starts the sound', async (t) => {
   const {page, problems} = await openGame('?trace');
   await waitFor(page, () => Module.vesk.frames() > 150, null, 120);
 
@@ -25,21 +25,37 @@ test('title, play and the mirror from real key presses; a key starts the sound',
   assert.equal(cellWhite(titleShot, 1, 201), 0, 'no mirror on the title');
   assert.ok(cellWhite(titleShot, 0, 201) > 20, 'the ship ">" in the top lane');
 
-  // Paced at 16 ms: once loaded, many frames come exactly 16 ms apart (or
-  // one less, when the trace read the clock later in the frame before). A
-  // busy machine stretches some frames, a few by tens of milliseconds, so
-  // neither the commonest period nor the mean tells 16 from 17; but a frame
-  // time of 17 ms, or sleeping in browser-stretched 4 ms steps (19 or 20 ms),
-  // leaves next to none at 16 or less.
-  const ticks = (await page.evaluate(() => Module.vesk.trace())).trim().split('\n')
-                    .map((line) => JSON.parse(line).ticks).slice(60, 151);
+  // Paced at 16 ms: a frame with time left of its 16 ms sleeps until 16 ms
+  // after the frame before began, so many such frames come exactly 16 ms
+  // apart (or one less, when the trace read the clock later in the frame
+  // before). Neither the commonest period nor the mean tells 16 from 17; but
+  // a frame time of 17 ms, or sleeping in browser-stretched 4 ms steps (19 or
+  // 20 ms), leaves next to none at 16 or less. Only the frames that slept,
+  // woken on time, tell: one whose work outlasts 16 ms, or whose sleep the
+  // browser ends late (a slow or busy machine, at times most frames), comes
+  // late whatever the pacing. So the test waits, within a bound, for 60
+  // such frames after the first 60, the page's loading.
+  const SLEPT_FRAMES = 60;
+  const SLEPT_ON_TIME = 1;
+  const enoughSlept = (count) => Module.vesk.slept().slice(60).filter((how) => how === 1).length >= count;
+  await waitFor(page, enoughSlept, SLEPT_FRAMES, 60).catch(() => {});
+  const {trace, slept} = await page.evaluate(() => ({trace: Module.vesk.trace(), slept: Module.vesk.slept()}));
+  const ticks = trace.trim().split('\n').map((line) => JSON.parse(line).ticks);
   const periods = {};
-  for (let i = 1; i < ticks.length; i++) {
+  let counted = 0;
+  for (let i = 61; i < ticks.length && counted < SLEPT_FRAMES; i++) {
+    if (slept[i] !== SLEPT_ON_TIME) continue;
     periods[ticks[i] - ticks[i - 1]] = (periods[ticks[i] - ticks[i - 1]] || 0) + 1;
+    counted++;
   }
+  assert.equal(counted, SLEPT_FRAMES,
+               `in 60 s, ${counted} frames of ${ticks.length - 60} slept and woke on time ` +
+               '(a correct pacer on a machine that draws this page at 60 frames a second has most)');
   const quick = Object.entries(periods).filter(([ms]) => Number(ms) <= 16)
                     .reduce((sum, [, count]) => sum + count, 0);
-  assert.ok(quick >= (ticks.length - 1) / 4, `periods (ms: count) ${JSON.stringify(periods)}`);
+  const shown = `periods of the frames that slept (ms: count) ${JSON.stringify(periods)}`;
+  t.diagnostic(`${shown}, among ${ticks.length - 60} frames`);
+  assert.ok(quick >= counted / 4, shown);
 
   // The framework's keys: a page cannot be iconified (F5) and the browser
   // takes its own screenshots (F12), but neither ends the game, nor does the
