@@ -6,7 +6,8 @@
 //                       (deflate-raw, then base64url), the way a page shares one
 //   ?input=URL          MOSSFALCON_INPUT: the replay at URL (same site), fetched first
 //   ?seed=N             MOSSFALCON_SEED
-//   ?trace              keep the whole trace in the page (Module.vesk.trace())
+//   ?trace              keep the whole trace in the page (Module.vesk.trace()),
+//                       and how each traced frame slept (Module.vesk.slept())
 // A game played here is always recorded (MOSSFALCON_RECORD, /record.txt in
 // memory). A run given is watched with the viewer (MOSSFALCON_WATCH), which
 // rests on the run's last frame rather than ending; taken over, it is
