@@ -112,20 +112,30 @@ run_ctest() {
     return "$status"
 }
 
+# The tests that the last ctest run of test preset PRESET (whose build is
+# BUILD_DIR) failed, as its LastTestsFailed.log lists them, once more, their
+# output kept in BUILD_DIR/NAME-retry.log; each is named in the summary as
+# retried (WHERE), and the second result stands.
+rerun_failed() {
+    local preset=$1 build=$2 name=$3 where=$4
+    shift 4
+    local failed="$build/Testing/Temporary/LastTestsFailed.log"
+    [ -s "$failed" ] || return 1
+    while IFS=: read -r _ test; do retries+=("$test ($where)"); done <"$failed"
+    run_ctest "$build/$name-retry.log" --preset "$preset" --timeout 900 --rerun-failed "$@"
+}
+
 # The `timing` tests of test preset PRESET (whose build is BUILD_DIR), one
 # at a time, their output kept in BUILD_DIR/NAME.log; those that fail run
-# once more, and the second result stands.
+# once more at once.
 run_timing_tests() {
     local preset=$1 build=$2 name=$3
     shift 3
     if run_ctest "$build/$name.log" --preset "$preset" --timeout 900 -L timing "$@"; then
         return 0
     fi
-    local failed="$build/Testing/Temporary/LastTestsFailed.log"
-    [ -s "$failed" ] || return 1
-    while IFS=: read -r _ test; do retries+=("$test ($build)"); done <"$failed"
     echo "== running the failed timing tests once more"
-    run_ctest "$build/$name-retry.log" --preset "$preset" --timeout 900 --rerun-failed "$@"
+    rerun_failed "$preset" "$build" "$name" "$build" "$@"
 }
 
 # Waits for a build started in the background (PID LOG NAME); a failed one
@@ -275,10 +285,9 @@ run_timing_tests default build timing -LE alone "$@"
 finish_pacing() {
     [ -s build/pacing-failed.log ] || return 0
     stage "pacing tests that failed, once more (alone)"
-    while IFS=: read -r _ test; do retries+=("$test (build, at the end)"); done <build/pacing-failed.log
     cp build/pacing-failed.log build/Testing/Temporary/LastTestsFailed.log
     unset LP_NUM_THREADS
-    run_ctest build/pacing-retry.log --preset default --timeout 900 --rerun-failed "$@"
+    rerun_failed default build pacing "build, at the end" "$@"
 }
 
 if [ "$checked" = 0 ]; then

@@ -35,26 +35,30 @@ test('title, play and the mirror from real key presses; a key starts the sound',
   // browser ends late (a slow or busy machine, at times most frames), comes
   // late whatever the pacing. So the test waits, within a bound, for 60
   // such frames after the first 60, the page's loading.
+  const LOADING_FRAMES = 60;
   const SLEPT_FRAMES = 60;
-  const SLEPT_ON_TIME = 1;
-  const enoughSlept = (count) => Module.vesk.slept().slice(60).filter((how) => how === 1).length >= count;
-  await waitFor(page, enoughSlept, SLEPT_FRAMES, 60).catch(() => {});
+  const SLEPT_ON_TIME = 1;  // as Module.vesk.slept() says it
+  const WAIT_SECONDS = 60;
+  const enoughSlept = ({after, count, how}) =>
+    Module.vesk.slept().slice(after).filter((slept) => slept === how).length >= count;
+  await waitFor(page, enoughSlept, {after: LOADING_FRAMES, count: SLEPT_FRAMES, how: SLEPT_ON_TIME},
+                WAIT_SECONDS).catch(() => {});
   const {trace, slept} = await page.evaluate(() => ({trace: Module.vesk.trace(), slept: Module.vesk.slept()}));
   const ticks = trace.trim().split('\n').map((line) => JSON.parse(line).ticks);
   const periods = {};
   let counted = 0;
-  for (let i = 61; i < ticks.length && counted < SLEPT_FRAMES; i++) {
+  for (let i = LOADING_FRAMES + 1; i < ticks.length && counted < SLEPT_FRAMES; i++) {
     if (slept[i] !== SLEPT_ON_TIME) continue;
     periods[ticks[i] - ticks[i - 1]] = (periods[ticks[i] - ticks[i - 1]] || 0) + 1;
     counted++;
   }
   assert.equal(counted, SLEPT_FRAMES,
-               `in 60 s, ${counted} frames of ${ticks.length - 60} slept and woke on time ` +
+               `in ${WAIT_SECONDS} s, ${counted} frames of ${ticks.length - LOADING_FRAMES} slept and woke on time ` +
                '(a correct pacer on a machine that draws this page at 60 frames a second has most)');
   const quick = Object.entries(periods).filter(([ms]) => Number(ms) <= 16)
                     .reduce((sum, [, count]) => sum + count, 0);
   const shown = `periods of the frames that slept (ms: count) ${JSON.stringify(periods)}`;
-  t.diagnostic(`${shown}, among ${ticks.length - 60} frames`);
+  t.diagnostic(`${shown}, among ${ticks.length - LOADING_FRAMES} frames`);
   assert.ok(quick >= counted / 4, shown);
 
   // The framework's keys: a page cannot be iconified (F5) and the browser
