@@ -8,9 +8,7 @@
 
 class SqliteConnection;
 
-// One file, one connection behind a mutex. WAL lets the moderation commands
-// read beside a serving board, and writers from other processes wait on
-// the busy timeout rather than fail.
+// One file, one connection (see SqliteConnection) behind a mutex.
 class SqliteStore : public SqlStore {
 public:
     // Creates the file if missing and applies the migrations.

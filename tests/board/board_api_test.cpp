@@ -131,6 +131,9 @@ TEST_P(BoardApiTest, RefusesWhatIsNotAProvenClearAndSaysWhy) {
     // The checked clear, a proven run but for being taken over at frame 600.
     std::string practice = checked;
     practice.insert(practice.find("\nseed 7\n") + 8, "practice 600\n");
+    // Taken over before its first frame: still not one run's time.
+    std::string practiceFromStart = checked;
+    practiceFromStart.insert(practiceFromStart.find("\nseed 7\n") + 8, "practice 0\n");
     const std::vector<std::pair<Refusal, std::string>> cases = {
         {{"the game over replay", 422, "no GAME CLEAR"},
          submission("Ada", readFile(repositoryFile(GAME_OVER))).dump()},
@@ -140,6 +143,8 @@ TEST_P(BoardApiTest, RefusesWhatIsNotAProvenClearAndSaysWhy) {
           "the run is practice: it was taken over from a watched run at frame 600 and played "
           "by hand from there"},
          submission("Ada", practice).dump()},
+        {{"a run taken over at frame 0", 422, "taken over from a watched run at frame 0 "},
+         submission("Ada", practiceFromStart).dump()},
         {{"a malformed run", 400, "line 3: unknown token 'jump'"},
          submission("Ada", "seed 7\n30 key=32\n40 jump\n").dump()},
         {{"a body over 256 KiB", 413, "256 KiB"},

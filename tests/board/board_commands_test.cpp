@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/board/board_client.h"
@@ -80,6 +80,44 @@ TEST_P(BoardCommandsTest, ReverifyTakesOffWhatTheGameNoLongerProves) {
     EXPECT_EQ(get(*board, "/api/board")["total"], 2);
     board->terminate();
     EXPECT_NE(board->errors().find("1 put back"), std::string::npos) << board->errors();
+}
+
+// A kept run that the game now plays to another clear, slower or faster
+// than the time kept, no longer shows its time: taken off, the new time named.
+TEST_P(BoardCommandsTest, ReverifyTakesOffARunWhoseTimeMovedEitherWay) {
+    struct Kept {
+        const char* name;
+        uint32_t idleFrame;
+        const char* time;  // as if the game had once reached this clear
+        int ms;
+        int frames;  // and the frame that clear showed at
+        int64_t id = 0;
+    };
+    std::vector<Kept> runs = {
+        {"Ada", 100, "00:50:000", 50000, CLEAR_FRAME - 211},    // now slower
+        {"Grace", 101, "00:56:016", 56016, CLEAR_FRAME + 150},  // now faster
+    };
+    {
+        auto board = serve();
+        for (Kept& run : runs) run.id = keep(*board, run.name, run.idleFrame);
+    }
+    for (const Kept& run : runs) {
+        runSql(database, "UPDATE runs SET time = " + quoted(run.time) + ", ms = " +
+                             std::to_string(run.ms) + ", frames = " + std::to_string(run.frames) +
+                             " WHERE id = " + std::to_string(run.id));
+    }
+    const CommandResult reverified = command({"reverify"});
+    EXPECT_EQ(reverified.status, 0) << reverified.output;
+    EXPECT_NE(reverified.output.find("0 kept, 2 taken off"), std::string::npos)
+        << reverified.output;
+    for (const Kept& run : runs) {
+        const CommandResult listed = command({"list", run.name});
+        EXPECT_NE(listed.output.find("off: no longer reaches its time: the game now reaches " +
+                                     std::string(CLEAR_TIME) + " at frame " +
+                                     std::to_string(CLEAR_FRAME)),
+                  std::string::npos)
+            << run.name << ": " << listed.output;
+    }
 }
 
 TEST_P(BoardCommandsTest, ModeratorsListRemoveAndRename) {

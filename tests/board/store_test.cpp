@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "board/migrations.h"
+#include "board/sqlite_connection.h"
 
 namespace {
 
@@ -274,6 +275,23 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
     }
 }
 
+// A name's later run of exactly its best's time is kept, but the best, and
+// so the name's place, stay with the earlier submission.
+TEST_P(StoreTest, ANamesLaterRunOfTheSameTimeLeavesItsBestAndPlace) {
+    const int64_t first = claim("alice", "ka", provenRun("a1", 4000), 100).run.id;
+    claim("bob", "kb", provenRun("b1", 4000), 200);
+    const SubmitResult again = claim("alice", "ka", provenRun("a2", 4000), 300);
+    ASSERT_EQ(again.status, SubmitStatus::Created);
+
+    const BoardPage page = store->board(10, 0);
+    ASSERT_EQ(page.entries.size(), 2u);
+    EXPECT_EQ(page.entries[0].run.name, "alice");
+    EXPECT_EQ(page.entries[0].run.id, first) << "the earlier of alice's two 4000s";
+    EXPECT_EQ(page.entries[0].run.submitted, 100);
+    EXPECT_EQ(page.entries[1].run.name, "bob");
+    EXPECT_EQ(store->runsOf("alice").size(), 2u);
+}
+
 TEST_P(StoreTest, RunsOffTheBoardAreKeptButNotRanked) {
     const int64_t fast = claim("alice", "ka", provenRun("a-fast", 3000), 100).run.id;
     claim("alice", "ka", provenRun("a-slow", 4000), 200);
@@ -418,6 +436,15 @@ TEST_P(StoreTest, MigrationsApplyOnceAndReopeningKeepsTheData) {
     }
     EXPECT_EQ(raw("SELECT number, COUNT(*) FROM schema_migrations GROUP BY number ORDER BY number"),
               expected);
+}
+
+// A kill test cannot see this: the kernel's cache survives a SIGKILL. In
+// WAL, NORMAL (1) would let a commit return before it is on disk.
+TEST(SqliteConnectionTest, CommitsReachTheDiskBeforeTheyReturn) {
+    TestDatabases databases(DatabaseKind::Sqlite);
+    SqliteConnection connection(databases.fresh());
+    EXPECT_EQ(connection.query("PRAGMA journal_mode", {}).at(0).at(0), "wal");
+    EXPECT_EQ(connection.query("PRAGMA synchronous", {}).at(0).at(0), "2") << "FULL";
 }
 
 TEST_P(StoreTest, ProcessesOpeningAFreshDatabaseAtOnceMigrateItOnce) {
