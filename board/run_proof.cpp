@@ -91,5 +91,6 @@ std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,
     proven.ms = fastest->ms();
     proven.frames = fastest->frame;
     proven.gameVersion = gameVersion;
+    proven.assisted = script.assisted.value_or("");
     return proven;
 }

@@ -27,6 +27,7 @@ struct ProvenRun {
     int ms = 0;               // 53516
     uint32_t frames = 0;      // the frame its clear first shows
     std::string gameVersion;  // the version of the game that proved it
+    std::string assisted;     // the tool its file says made it; empty: played by hand
 };
 
 // A kept run, as the board and the moderation commands show it.

@@ -59,6 +59,26 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
+// The words after "assisted", as written: shown by the verifier and the
+// board, so kept to one short line of printable ASCII.
+std::string assistedTextOrFail(std::string_view line) {
+    constexpr size_t LONGEST = 64;
+    std::string_view text = line.substr(line.find("assisted") + 8);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.empty()) throw LineError{"assisted takes the name of the tool"};
+    if (text.size() > LONGEST) {
+        throw LineError{"assisted takes at most " + std::to_string(LONGEST) + " characters"};
+    }
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7e) {
+            throw LineError{"assisted takes printable ASCII characters only"};
+        }
+    }
+    return std::string(text);
+}
+
 // Exactly 16 lowercase hex digits, as the recorder writes them.
 uint64_t digestOrFail(std::string_view text) {
     uint64_t value = 0;
@@ -209,6 +229,14 @@ ReplayScript Vesk_parseReplay(std::string_view text, const std::string& fileName
                 if (words.size() != 2) throw LineError{"practice takes one frame"};
                 result.practiceFrom =
                     static_cast<uint32_t>(numberOrFail(words[1], 0, 4294967295, "practice frame"));
+                continue;
+            }
+            if (words[0] == "assisted") {
+                if (result.assisted) throw LineError{"assisted given twice"};
+                if (!result.frames.empty() || !result.checks.empty()) {
+                    throw LineError{"assisted after the first frame line"};
+                }
+                result.assisted = assistedTextOrFail(line);
                 continue;
             }
             if (words[0] == "check") {

@@ -16,6 +16,9 @@
 //   practice FRAME         at most once, before the first frame line: the
 //                          run was watched up to FRAME and played by hand
 //                          from there (taken over), so it is practice
+//   assisted TEXT          at most once, before the first frame line: the
+//                          run was made with a tool, named by TEXT (1 to 64
+//                          printable ASCII characters), so it races apart
 //   FRAME TOKEN...         from frame FRAME on, the logic reads this input
 //   check FRAME HEX        the game's state after the logic of frame FRAME
 //                          digested to 64 bits, as 16 lowercase hex digits
@@ -43,6 +46,8 @@ struct ReplayScript {
     std::optional<uint32_t> seed;
     // The frame from which a watched run was taken over, for practice.
     std::optional<uint32_t> practiceFrom;
+    // The tool that made the run, for a run not played by hand.
+    std::optional<std::string> assisted;
     std::vector<ReplayFrame> frames;  // frame numbers strictly increasing
     std::vector<ReplayCheck> checks;  // frame numbers strictly increasing
 };

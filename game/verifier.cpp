@@ -14,8 +14,10 @@ std::string CheckMismatch::describe() const {
     const std::string at = std::to_string(frame);
     const std::string from = std::to_string(partsFrom());
     if (!lastMatched) {
-        return "the check at frame " + at + " differs; no check came before it, so the two part "
-               "in frames " + from + " to " + at;
+        return "the check at frame " + at +
+               " differs; no check came before it, so the two part "
+               "in frames " +
+               from + " to " + at;
     }
     return "the check at frame " + at + " differs; the last check that matched was at frame " +
            std::to_string(*lastMatched) + ", so the two part in frames " + from + " to " + at;
@@ -41,6 +43,7 @@ RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
     run.startWithoutWindow(script.seed.value_or(0), &script);
     RunReport report;
     report.practiceFrom = script.practiceFrom;
+    report.assisted = script.assisted;
     size_t nextCheck = 0;
     uint32_t frame = 0;
     for (;;) {

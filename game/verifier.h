@@ -10,7 +10,6 @@
 
 class TraceWriter;
 
-
 // The first check of a file whose digest is not the game's: the run and the
 // game part somewhere after the last check that matched, by this frame.
 struct CheckMismatch {
@@ -36,6 +35,8 @@ struct RunReport {
     size_t checksAfterEnd = 0;  // past an Escape: not compared
     // Taken over from a watched run at this frame: not one run's time.
     std::optional<uint32_t> practiceFrom;
+    // Made with this tool, not played by hand: it races apart.
+    std::optional<std::string> assisted;
 };
 
 // Plays a replay through the game's logic with no window, no audio device,

@@ -32,7 +32,9 @@ constexpr const char* HELP =
     "  GAME OVER mm:ss:mmm frame N    the game over screen showed at frame N\n"
     "and, for a game the file leaves unfinished, its state (TITLE, PLAY,\n"
     "GAMEOVER_DELAY or CLEAR_DELAY) and time at the run's last frame.\n"
-    "Before them, for practice (a run watched up to a frame and played by hand\n"
+    "Before them, for a run made with a tool (its file's line 'assisted TEXT'):\n"
+    "  ASSISTED TEXT                  the tool that made it: it races apart\n"
+    "and for practice (a run watched up to a frame and played by hand\n"
     "from there, its file's line 'practice FRAME'):\n"
     "  PRACTICE from frame N          taken over at frame N; its times are not\n"
     "                                 one run's, so no best or board takes them\n"
@@ -52,6 +54,7 @@ constexpr const char* HELP =
     "  --json       one JSON object a line instead, for programs: for each game\n"
     "               {\"result\", \"time\", \"ms\", \"playTime\", \"frame\"} (ms: the\n"
     "               time as milliseconds; playTime: in frames), before them\n"
+    "               {\"assisted\": TEXT} for a run made with a tool and\n"
     "               {\"practice\": {\"from\"}} for a practice run; for a run\n"
     "               that does not match, {\"mismatch\": {\"check\", \"lastMatched\",\n"
     "               \"from\", \"to\"}}, the frames where the two part\n"
@@ -107,7 +110,8 @@ bool parse(int argc, char** argv, Arguments& arguments) {
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!parse(argc, argv, arguments)) {
-        std::cerr << "usage: " << PROGRAM << " [--json] [--trace OUT] [--seed N] FILE (see --help)\n";
+        std::cerr << "usage: " << PROGRAM
+                  << " [--json] [--trace OUT] [--seed N] FILE (see --help)\n";
         return 2;
     }
     if (arguments.help) {
@@ -140,6 +144,17 @@ int main(int argc, char** argv) {
             std::cerr << PROGRAM << ": " << arguments.file << ": " << report.checksAfterEnd
                       << " check" << (report.checksAfterEnd == 1 ? "" : "s")
                       << " after the run's end at frame " << report.lastFrame << " not compared\n";
+        }
+        if (report.assisted) {
+            // Printable ASCII only (the file format's rule): only these two need escaping.
+            std::string quoted;
+            for (char c : *report.assisted) {
+                if (c == '"' || c == '\\') quoted += '\\';
+                quoted += c;
+            }
+            std::cout << (arguments.json ? "{\"assisted\":\"" + quoted + "\"}"
+                                         : "ASSISTED " + *report.assisted)
+                      << "\n";
         }
         if (report.practiceFrom) {
             const std::string from = std::to_string(*report.practiceFrom);

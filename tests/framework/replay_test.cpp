@@ -55,6 +55,25 @@ TEST(ReplayParseTest, APracticeLineGivesTheFrameTakenOverFrom) {
               std::nullopt);
 }
 
+// A run made by a tool names it, spaces inside kept; without the line a file
+// reads as before.
+TEST(ReplayParseTest, AnAssistedLineNamesTheToolThatMadeTheRun) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> assisted;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"seed 3\nassisted clear_finder\n1 key=273\n", "clear_finder"},
+             {"assisted \t my bot  v2 \t\nseed 3\n1 key=273\n", "my bot  v2"},
+             {"seed 3\n1 key=273\n", std::nullopt},
+         }) {
+        const ReplayScript script = Vesk_parseReplay(c.text, "replay.txt", "o");
+        EXPECT_EQ(script.assisted, c.assisted) << c.text;
+        EXPECT_EQ(script.seed, std::optional<uint32_t>(3)) << c.text;
+        EXPECT_EQ(script.frames.size(), 1u) << c.text;
+    }
+}
+
 // A check stands after the frame lines up to its frame: the input of frame
 // F is read before F's check is taken, so both may name the same frame.
 TEST(ReplayParseTest, ReadsChecksInFrameOrderBesideTheInput) {
@@ -76,7 +95,7 @@ TEST(ReplayParseTest, ReadsChecksInFrameOrderBesideTheInput) {
 
 TEST(ReplayParseTest, BadLinesNameTheVariableFileAndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Case cases[] = {
@@ -141,9 +160,15 @@ TEST(ReplayParseTest, BadLinesNameTheVariableFileAndLine) {
         {"check 60 0000000000000000\nseed 1\n",
          "MOSSFALCON_INPUT: replay.txt:2: seed after the first frame line"},
         {"practice 5\npractice 6\n", "MOSSFALCON_INPUT: replay.txt:2: practice given twice"},
-        {"1\npractice 6\n",
-         "MOSSFALCON_INPUT: replay.txt:2: practice after the first frame line"},
+        {"1\npractice 6\n", "MOSSFALCON_INPUT: replay.txt:2: practice after the first frame line"},
         {"practice\n", "MOSSFALCON_INPUT: replay.txt:1: practice takes one frame"},
+        {"assisted a\nassisted b\n", "MOSSFALCON_INPUT: replay.txt:2: assisted given twice"},
+        {"1\nassisted a\n", "MOSSFALCON_INPUT: replay.txt:2: assisted after the first frame line"},
+        {"assisted  \n", "MOSSFALCON_INPUT: replay.txt:1: assisted takes the name of the tool"},
+        {"assisted x\x1b[2J\n",
+         "MOSSFALCON_INPUT: replay.txt:1: assisted takes printable ASCII characters only"},
+        {"assisted " + std::string(65, 'x') + "\n",
+         "MOSSFALCON_INPUT: replay.txt:1: assisted takes at most 64 characters"},
         {"practice -1\n",
          "MOSSFALCON_INPUT: replay.txt:1: practice frame must be a number from 0 to 4294967295, "
          "not '-1'"},

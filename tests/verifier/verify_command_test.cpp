@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +40,14 @@ std::string practiceClear() {
 }
 const std::string PRACTICE = practiceClear();
 
+// The committed clear as the clear finder writes its runs now, naming itself.
+std::string assistedClear() {
+    std::string text = readText(REPLAYS + "/clear-seed-7.txt");
+    text.replace(text.find("seed 7\n"), 7, "seed 7\nassisted clear_finder\n");
+    return writeScratchFile("assisted.txt", text);
+}
+const std::string ASSISTED = assistedClear();
+
 struct OutcomeCase {
     const char* name;
     std::string file;
@@ -70,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Practice is said before the games, which are the clear's own.
         OutcomeCase{"Practice", PRACTICE,
                     "PRACTICE from frame 600\nGAME CLEAR 00:53:516 frame 3271\n"},
+        // The tool is said first, and the games are the clear's own.
+        OutcomeCase{"Assisted", ASSISTED,
+                    "ASSISTED clear_finder\nGAME CLEAR 00:53:516 frame 3271\n"},
         // Play starts in frame 30 (Space); the ship steps into lane 1 in frame
         // 40. The gunner placed in play frame 1 fires in frame 2 from x = 611
         // and its bullet steps 26 px every 6 frames: 23 steps reach x = 13 in
@@ -119,6 +129,13 @@ TEST(VerifyCommand, JsonGivesOneObjectPerGame) {
            {"ms", 3150},
            {"playTime", 189},
            {"frame", 519}}}},
+        {ASSISTED,
+         {{{"assisted", "clear_finder"}},
+          {{"result", "GAME CLEAR"},
+           {"time", "00:53:516"},
+           {"ms", 53516},
+           {"playTime", 3211},
+           {"frame", 3271}}}},
         {PRACTICE,
          {{{"practice", {{"from", 600}}}},
           {{"result", "GAME CLEAR"},
@@ -247,12 +264,11 @@ TEST_P(VerifyMismatchTest, NamesTheFirstCheckThatDiffersAndClaimsNothing) {
     const int from = GetParam().lastMatched ? *GetParam().lastMatched + 1 : 0;
     const nlohmann::json lastMatched =
         GetParam().lastMatched ? nlohmann::json(*GetParam().lastMatched) : nlohmann::json();
-    EXPECT_EQ(nlohmann::json::parse(json.out),
-              (nlohmann::json{{"mismatch",
-                               {{"check", GetParam().check},
-                                {"lastMatched", lastMatched},
-                                {"from", from},
-                                {"to", GetParam().check}}}}));
+    EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"mismatch",
+                                                                {{"check", GetParam().check},
+                                                                 {"lastMatched", lastMatched},
+                                                                 {"from", from},
+                                                                 {"to", GetParam().check}}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -49,6 +49,8 @@ std::string Plan::text(uint32_t seed, const std::vector<std::string>& comments) 
     std::string text;
     for (const std::string& comment : comments) text += "# " + comment + "\n";
     text += "seed " + std::to_string(seed) + "\n";
+    // Found by a program, not played by hand: boards rank it apart.
+    text += "assisted clear_finder\n";
     for (const ReplayFrame& line : script(seed).frames) {
         text += Vesk_formatReplayLine(line.frame, line.input) + "\n";
     }
