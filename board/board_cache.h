@@ -3,7 +3,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <utility>
+#include <string>
+#include <tuple>
 
 #include "board/store.h"
 
@@ -18,7 +19,7 @@ public:
 
     BoardCache(Store& store, std::chrono::milliseconds maxAge) : store(store), maxAge(maxAge) {}
 
-    BoardPage page(int limit, int offset);
+    BoardPage page(const Category& category, int limit, int offset);
     void forget();
 
 private:
@@ -34,5 +35,5 @@ private:
     Store& store;
     const std::chrono::milliseconds maxAge;
     std::mutex mutex;
-    std::map<std::pair<int, int>, Kept> pages;
+    std::map<std::tuple<std::string, int, int>, Kept> pages;
 };

@@ -1,5 +1,6 @@
 #include "board/board_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +13,17 @@ int numberOption(const std::string& option, const std::string& text, int low, in
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
         throw std::invalid_argument(option + " takes a number from " + std::to_string(low) +
                                     " to " + std::to_string(high) + ", not '" + text + "'");
+    }
+    return value;
+}
+
+// A seed as the game takes it: 0 to 4294967295.
+uint32_t seedOption(const std::string& option, const std::string& text) {
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        throw std::invalid_argument(option + " takes a seed from 0 to 4294967295, not '" + text +
+                                    "'");
     }
     return value;
 }
@@ -35,10 +47,14 @@ void parseListen(const std::string& text, ServeSettings& serve) {
 const char* BoardOptions::help() {
     return "usage: mossfalcon-board serve [--listen HOST:PORT] [--database DB] [--site DIR]\n"
            "                              [--rate N] [--queue N] [--workers N]\n"
+           "                              [--seed-board N]... [--review-top N]\n"
            "       mossfalcon-board reverify [--database DB]\n"
            "       mossfalcon-board list [NAME] [--database DB]\n"
            "       mossfalcon-board remove ID [--database DB]\n"
            "       mossfalcon-board rename OLD NEW [--database DB]\n"
+           "       mossfalcon-board pending [--database DB]\n"
+           "       mossfalcon-board approve ID [--database DB]\n"
+           "       mossfalcon-board reject ID --why TEXT [--database DB]\n"
            "       mossfalcon-board submit BOARD_URL FILE --name NAME [--key-file FILE]\n"
            "       mossfalcon-board --help | --version\n"
            "\n"
@@ -51,6 +67,10 @@ const char* BoardOptions::help() {
            "  list        the kept runs, a name's only when given, with their ids\n"
            "  remove      take the run ID off the board (it is kept, and can be listed)\n"
            "  rename      give the name OLD the new name NEW\n"
+           "  pending     the runs waiting for the keepers' review (see --review-top)\n"
+           "  approve     rank the pending run ID on its boards\n"
+           "  reject      keep the run ID off every board, with the reason TEXT\n"
+           "              shown to its player (it is kept, never deleted)\n"
            "  submit      send the run FILE to the board at BOARD_URL under NAME; prints\n"
            "              'Board: rank R of T with TIME', or the board's refusal (status 1)\n"
            "\n"
@@ -63,6 +83,11 @@ const char* BoardOptions::help() {
            "  --queue N           runs waiting to be played before a submission is\n"
            "                      refused with 503 (16)\n"
            "  --workers N         processes playing runs at once (the number of cores)\n"
+           "  --seed-board N      a board of its own for the seed N, beside today's\n"
+           "                      challenge, open (any seed) and assisted; repeatable\n"
+           "  --review-top N      a run played by hand that would enter the first N\n"
+           "                      places of a board waits for a keeper's approve (0: off)\n"
+           "  --why TEXT          reject's reason\n"
            "  --name NAME         the name a submitted run goes under\n"
            "  --key-file FILE     the name's key, sent when FILE exists, and kept there\n"
            "                      (readable by its owner only) when the board gives one\n"
@@ -94,6 +119,14 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
             options.serve.queue = static_cast<size_t>(numberOption(word, argv[++i], 1, 4096));
         } else if (word == "--workers" && hasValue) {
             options.serve.workers = numberOption(word, argv[++i], 1, 64);
+        } else if (word == "--seed-board" && hasValue) {
+            const uint32_t seed = seedOption(word, argv[++i]);
+            auto& seeds = options.serve.seedBoards;
+            if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end()) seeds.push_back(seed);
+        } else if (word == "--review-top" && hasValue) {
+            options.serve.reviewTop = numberOption(word, argv[++i], 0, 1000000);
+        } else if (word == "--why" && hasValue) {
+            options.why = argv[++i];
         } else if (word == "--name" && hasValue) {
             options.name = argv[++i];
         } else if (word == "--key-file" && hasValue) {
@@ -110,10 +143,15 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
     const size_t count = options.words.size();
     const bool fits = (command == "serve" && count == 0) || (command == "reverify" && count == 0) ||
                       (command == "list" && count <= 1) || (command == "remove" && count == 1) ||
-                      (command == "rename" && count == 2) || (command == "submit" && count == 2);
+                      (command == "rename" && count == 2) || (command == "submit" && count == 2) ||
+                      (command == "pending" && count == 0) ||
+                      (command == "approve" && count == 1) || (command == "reject" && count == 1);
     if (!fits) {
         throw std::invalid_argument(command.empty() ? "no command given"
                                                     : "wrong command or words: " + command);
+    }
+    if (command == "reject" && options.why.empty()) {
+        throw std::invalid_argument("reject needs --why TEXT: the player is shown why");
     }
     if (command == "submit" && options.name.empty()) {
         throw std::invalid_argument("submit needs --name NAME");

@@ -1,10 +1,12 @@
 #include "board/board_page.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
 
-std::string page(const std::string& title, const std::string& intro, const std::string& live) {
+std::string page(const std::string& title, const std::string& intro, const std::string& live,
+                 const std::string& tabs = "") {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" +
@@ -16,7 +18,8 @@ std::string page(const std::string& title, const std::string& intro, const std::
            BoardPageHtml::SCRIPT_PATH +
            "\" defer></script>\n</head>\n<body>\n<header>\n"
            "<h1>MOSS FALCON &lt;ASCII&gt;</h1>\n<p>" +
-           intro + "</p>\n</header>\n<main id=\"live\">\n" + live + "</main>\n</body>\n</html>\n";
+           intro + "</p>\n" + tabs + "</header>\n<main id=\"live\">\n" + live +
+           "</main>\n</body>\n</html>\n";
 }
 
 std::string intro(BoardPageHtml::Links links) {
@@ -55,6 +58,88 @@ std::string actions(const StoredRun& run, BoardPageHtml::Links links) {
     return cell;
 }
 
+// The address of a board's page: open's is the board's own (/), and
+// today's is the daily one without a date.
+std::string boardAddress(const Category& category, const std::string& today) {
+    if (category.kind == Category::Kind::Open) return "/";
+    std::string address = "/?category=" + BoardPageHtml::queryValue(category.name());
+    if (category.kind == Category::Kind::Daily && category.date != today) {
+        address += "&amp;date=" + BoardPageHtml::queryValue(category.date);
+    }
+    return address;
+}
+
+std::string pageAddress(const Category& category, const std::string& today, int number) {
+    const std::string board = boardAddress(category, today);
+    return board + (board == "/" ? "?" : "&amp;") + "page=" + std::to_string(number);
+}
+
+std::string tabName(const Category& category) {
+    switch (category.kind) {
+        case Category::Kind::Daily:
+            return "Today";
+        case Category::Kind::Seed:
+            return "Seed " + std::to_string(category.seed);
+        case Category::Kind::Open:
+            return "Open";
+        case Category::Kind::Assisted:
+            return "Assisted";
+    }
+    return "Open";
+}
+
+std::string tabsOf(const BoardPageHtml::Ranking& ranking) {
+    std::string nav = "<nav class=\"tabs\">";
+    for (const Category& tab : ranking.tabs) {
+        const bool current = tab.kind == ranking.category.kind && tab.seed == ranking.category.seed;
+        nav += "<a href=\"" + boardAddress(tab, ranking.today) + "\"" +
+               (current ? " aria-current=\"page\"" : "") + ">" + tabName(tab) + "</a>";
+    }
+    return nav + "</nav>\n";
+}
+
+// What a time on this board proves, and whose luck counts.
+std::string about(const BoardPageHtml::Ranking& ranking, BoardPageHtml::Links links) {
+    const Category& category = ranking.category;
+    switch (category.kind) {
+        case Category::Kind::Daily: {
+            if (category.date != ranking.today) {
+                return "<p class=\"about\">The challenge of " + category.date +
+                       ": everyone on one seed, runs that came that day.</p>\n";
+            }
+            const int64_t minutes = ranking.msLeft / 60000;
+            std::string text = "<p class=\"about\">Today's challenge, " + ranking.today +
+                               ": everyone on seed " + std::to_string(ranking.todaySeed) + ", " +
+                               std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) +
+                               " min left.";
+            if (links.game) {
+                text += " <a class=\"play\" href=\"/play/?daily\">Play today's challenge</a>";
+            }
+            text += "</p>\n";
+            if (!ranking.days.empty()) {
+                text += "<p class=\"days\">Past days:";
+                for (const std::string& day : ranking.days) {
+                    if (day == ranking.today) continue;
+                    text += " <a href=\"" +
+                            boardAddress({Category::Kind::Daily, 0, day}, ranking.today) + "\">" +
+                            day + "</a>";
+                }
+                text += "</p>\n";
+            }
+            return text;
+        }
+        case Category::Kind::Seed:
+            return "<p class=\"about\">Everyone on seed " + std::to_string(category.seed) +
+                   ".</p>\n";
+        case Category::Kind::Open:
+            return "<p class=\"about\">Any seed: the seed's luck counts here.</p>\n";
+        case Category::Kind::Assisted:
+            return "<p class=\"about\">Runs made with a tool, such as the clear finder: ranked "
+                   "only here.</p>\n";
+    }
+    return "";
+}
+
 std::string nameLink(const std::string& name) {
     return "<a href=\"/?name=" + BoardPageHtml::queryValue(name) + "\">" +
            BoardPageHtml::escape(name) + "</a>";
@@ -62,10 +147,12 @@ std::string nameLink(const std::string& name) {
 
 }  // namespace
 
-std::string BoardPageHtml::rankingPart(const BoardPage& board, int number, Links links) {
-    if (board.total == 0) return "<p class=\"empty\">No times yet: be the first.</p>\n";
-    std::string part = "<p>" + std::to_string(board.total) +
-                       (board.total == 1 ? " player" : " players") + ", fastest first.</p>\n";
+std::string BoardPageHtml::rankingPart(const BoardPage& board, const Ranking& ranking,
+                                       Links links) {
+    std::string part = about(ranking, links);
+    if (board.total == 0) return part + "<p class=\"empty\">No times yet: be the first.</p>\n";
+    part += "<p>" + std::to_string(board.total) + (board.total == 1 ? " player" : " players") +
+            ", fastest first.</p>\n";
     if (board.entries.empty()) {
         part += "<p class=\"empty\">No names on this page.</p>\n";
     } else {
@@ -81,20 +168,29 @@ std::string BoardPageHtml::rankingPart(const BoardPage& board, int number, Links
         }
         part += "</tbody>\n</table>\n";
     }
+    const int number = ranking.number;
     const bool earlier = number > 1;
     const bool later = static_cast<int64_t>(number) * ENTRIES_PER_PAGE < board.total;
     if (earlier || later) {
         part += "<nav class=\"pages\"><span>";
-        if (earlier) part += "<a href=\"/?page=" + std::to_string(number - 1) + "\">Faster</a>";
+        if (earlier) {
+            part += "<a href=\"" + pageAddress(ranking.category, ranking.today, number - 1) +
+                    "\">Faster</a>";
+        }
         part += "</span><span>";
-        if (later) part += "<a href=\"/?page=" + std::to_string(number + 1) + "\">Slower</a>";
+        if (later) {
+            part += "<a href=\"" + pageAddress(ranking.category, ranking.today, number + 1) +
+                    "\">Slower</a>";
+        }
         part += "</span></nav>\n";
     }
     return part;
 }
 
-std::string BoardPageHtml::rankingPage(const BoardPage& board, int number, Links links) {
-    return page("MOSS FALCON &lt;ASCII&gt; board", intro(links), rankingPart(board, number, links));
+std::string BoardPageHtml::rankingPage(const BoardPage& board, const Ranking& ranking,
+                                       Links links) {
+    return page("MOSS FALCON &lt;ASCII&gt; board", intro(links), rankingPart(board, ranking, links),
+                tabsOf(ranking));
 }
 
 std::string BoardPageHtml::namePart(const std::string& name, const std::vector<StoredRun>& runs,
@@ -102,10 +198,31 @@ std::string BoardPageHtml::namePart(const std::string& name, const std::vector<S
     std::string part = "<h2 class=\"name\">" + escape(name) + "</h2>\n";
     if (runs.empty())
         return part + "<p class=\"empty\">No runs on the board under this name.</p>\n";
-    part += "<table>\n<thead><tr><th>Time</th><th>When</th><th>Run</th></tr></thead>\n<tbody>\n";
+    part +=
+        "<table>\n<thead><tr><th>Time</th><th>When</th><th>Boards</th><th>Run</th></tr>"
+        "</thead>\n<tbody>\n";
     for (const StoredRun& run : runs) {
+        // Only its owner's page shows a run the keepers hold or refused.
+        std::string boards;
+        if (run.review == StoredRun::PENDING) {
+            boards = "<span class=\"review\">waiting for the keepers' review</span>";
+        } else if (run.review == StoredRun::REJECTED) {
+            boards = "<span class=\"review\">rejected: " + escape(run.reviewReason) + "</span>";
+        } else {
+            for (const Category& category : run.categories()) {
+                const auto& seeds = links.seedBoards;
+                if (category.kind == Category::Kind::Seed &&
+                    std::find(seeds.begin(), seeds.end(), category.seed) == seeds.end()) {
+                    continue;
+                }
+                if (!boards.empty()) boards += ", ";
+                boards += category.kind == Category::Kind::Daily ? "Daily " + category.date
+                                                                 : tabName(category);
+            }
+        }
         part += "<tr><td class=\"time\">" + escape(run.time) + "</td><td class=\"when\">" +
-                when(run.submitted) + "</td>" + actions(run, links) + "</tr>\n";
+                when(run.submitted) + "</td><td class=\"boards\">" + boards + "</td>" +
+                actions(run, links) + "</tr>\n";
     }
     return part + "</tbody>\n</table>\n";
 }

@@ -4,11 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "board/category.h"
 #include "board/store.h"
 
 // The board's pages, written on the server: the ranking, 50 names a page,
 // and one name's runs. Every name and time is escaped, so a name is only
-// ever text. The ranking is at /?page=N, a name's runs at /?name=NAME.
+// ever text. A board is at /?category=C&page=N (open when no category is
+// given; a past day's with &date=D), a name's runs at /?name=NAME.
 // Each page has a live part (the element with id "live"), which
 // the page's script asks for again (`?part=live`) to show new times
 // without a reload.
@@ -20,14 +22,26 @@ public:
     static constexpr const char* SCRIPT_PATH = "/board.js";
 
     // What a page links to: the game's site under /play/ (Watch) when the
-    // board serves one.
+    // board serves one, and the fixed seeds' boards.
     struct Links {
         bool game = false;
+        std::vector<uint32_t> seedBoards;
     };
 
-    // Page `number` (from 1) of the ranking; board holds its entries.
-    static std::string rankingPage(const BoardPage& board, int number, Links links);
-    static std::string rankingPart(const BoardPage& board, int number, Links links);
+    // What a ranking page shows besides its entries.
+    struct Ranking {
+        Category category;           // the board shown
+        int number = 1;              // its page, from 1
+        std::vector<Category> tabs;  // every board served, today's first
+        std::string today;           // today's challenge: its date, seed and time left
+        uint32_t todaySeed = 0;
+        int64_t msLeft = 0;
+        std::vector<std::string> days;  // past days with entries, newest first
+    };
+
+    // A page of one board; board holds its entries.
+    static std::string rankingPage(const BoardPage& board, const Ranking& ranking, Links links);
+    static std::string rankingPart(const BoardPage& board, const Ranking& ranking, Links links);
     // A name's runs on the board, fastest first; none: the name is unknown.
     static std::string namePage(const std::string& name, const std::vector<StoredRun>& runs,
                                 Links links);

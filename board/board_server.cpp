@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "board/board_files.h"
+#include "board/board_json.h"
 #include "board/board_key.h"
 #include "board/board_page.h"
 #include "board/player_name.h"
@@ -31,26 +31,12 @@ void refuse(httplib::Response& response, int status, const std::string& error) {
     answer(response, status, json{{"error", error}});
 }
 
-int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+// How many past days /api/categories lists.
+constexpr int PAST_DAYS_LISTED = 60;
 
-// "2026-12-16T07:41:05.123Z"
-std::string isoTime(int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(ms % 1000));
-    return text;
-}
-
-json entryJson(const StoredRun& run) {
-    return {{"id", run.id}, {"name", run.name},     {"time", run.time},
-            {"ms", run.ms}, {"frames", run.frames}, {"submitted", isoTime(run.submitted)}};
+std::optional<std::string> parameter(const httplib::Request& request, const char* name) {
+    if (!request.has_param(name)) return std::nullopt;
+    return request.get_param_value(name);
 }
 
 // A whole decimal number in [low, high], or nothing.
@@ -71,6 +57,9 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
       settings(settings),
       rateLimit(settings.submissionsPerMinute),
       cache(store, PAGE_AGE),
+      // Made at the board's first start; every process on the database reads the same.
+      daily(store.keepSetting(DailySeed::SECRET_SETTING, DailySeed::makeSecret())),
+      query(settings.seedBoards),
       http(std::chrono::seconds(REQUEST_SECONDS)) {
     const int threads = settings.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -89,6 +78,17 @@ void BoardServer::route() {
     http.Get("/api/board", [this](const httplib::Request& request, httplib::Response& response) {
         showBoard(request, response);
     });
+    http.Get("/api/daily", [this](const httplib::Request& request, httplib::Response& response) {
+        showDaily(request, response);
+    });
+    http.Get("/api/categories",
+             [this](const httplib::Request& request, httplib::Response& response) {
+                 showCategories(request, response);
+             });
+    http.Get(R"(/api/runs/(\d{1,18})/status)",
+             [this](const httplib::Request& request, httplib::Response& response) {
+                 showRunStatus(request, response);
+             });
     http.Get(R"(/api/runs/(\d{1,18}))",
              [this](const httplib::Request& request, httplib::Response& response) {
                  showRunFile(request, response);
@@ -216,11 +216,20 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, refusal->status, refusal->error);
         return;
     }
+    ProvenRun proven = std::get<ProvenRun>(result);
+    const int64_t now = clock.nowMs();
+    // A run on a past day's seed that came after that day's grace counts on
+    // the rest of its categories; its answer says which day it missed.
+    std::optional<std::string> missed;
+    if (proven.assisted.empty()) {
+        proven.daily = daily.dayFor(proven.seed, now);
+        if (proven.daily.empty()) missed = daily.missedDay(proven.seed, now);
+    }
     const std::string key = body.contains("key") ? body["key"].get<std::string>() : "";
     const std::string newKey = BoardKey::make();
     const SubmitResult kept =
         store.submit(name.name, key.empty() ? "" : BoardKey::hash(key), BoardKey::hash(newKey),
-                     std::get<ProvenRun>(result), nowMs());
+                     proven, now, ReviewRule{settings.reviewTop, settings.seedBoards});
     if (kept.status == SubmitStatus::Created) cache.forget();
     if (kept.status == SubmitStatus::WrongKey) {
         refuse(response, 403,
@@ -228,11 +237,20 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
                            : "the key is not the key of the name \"" + name.name + "\"");
         return;
     }
-    json entry = entryJson(kept.run);
+    json entry = BoardJson::entry(kept.run);
     entry.erase("submitted");
-    entry["rank"] = kept.rank;
+    entry["rank"] = kept.rank();
+    entry["status"] = BoardJson::status(kept.run);
+    entry["categories"] = BoardJson::placings(kept.placings, query);
+    if (missed && kept.run.daily.empty()) {
+        entry["missed"] = {
+            {"date", *missed},
+            {"graceEnded", DailySeed::isoSecond(*DailySeed::startOf(*missed) + DailySeed::DAY_MS +
+                                                DailySeed::GRACE_MS)}};
+    }
     if (kept.claimed) entry["key"] = newKey;
-    answer(response, kept.status == SubmitStatus::Created ? 201 : 200, entry);
+    const bool pending = kept.run.review == StoredRun::PENDING;
+    answer(response, pending ? 202 : kept.status == SubmitStatus::Created ? 201 : 200, entry);
 }
 
 void BoardServer::showBoard(const httplib::Request& request, httplib::Response& response) {
@@ -255,16 +273,66 @@ void BoardServer::showBoard(const httplib::Request& request, httplib::Response& 
         }
         offset = *value;
     }
-    const BoardPage page = cache.page(static_cast<int>(limit), static_cast<int>(offset));
+    const BoardQuery::Read asked =
+        query.read(parameter(request, "category"), parameter(request, "date"), today());
+    if (!asked.category) {
+        refuse(response, 400, asked.refusal);
+        return;
+    }
+    const BoardPage page =
+        cache.page(*asked.category, static_cast<int>(limit), static_cast<int>(offset));
     json entries = json::array();
     for (const BoardEntry& entry : page.entries) {
-        json line = entryJson(entry.run);
+        json line = BoardJson::entry(entry.run);
         line.erase("frames");
         line["rank"] = entry.rank;
         entries.push_back(line);
     }
-    answer(response, 200, json{{"total", page.total}, {"entries", entries}});
+    json board = BoardJson::category(*asked.category);
+    board["total"] = page.total;
+    board["entries"] = entries;
+    answer(response, 200, board);
 }
+
+void BoardServer::showDaily(const httplib::Request&, httplib::Response& response) {
+    const std::string date = today();
+    const int64_t ends = *DailySeed::startOf(date) + DailySeed::DAY_MS;
+    answer(response, 200,
+           json{{"date", date},
+                {"seed", daily.seedOf(date)},
+                {"ends", DailySeed::isoSecond(ends)},
+                {"graceEnds", DailySeed::isoSecond(ends + DailySeed::GRACE_MS)}});
+}
+
+void BoardServer::showCategories(const httplib::Request&, httplib::Response& response) {
+    json categories = json::array();
+    for (const Category& category : query.served(today())) {
+        json line = BoardJson::category(category);
+        if (category.kind == Category::Kind::Seed) line["seed"] = category.seed;
+        categories.push_back(line);
+    }
+    answer(response, 200,
+           json{{"categories", categories}, {"days", store.dailyDates(PAST_DAYS_LISTED)}});
+}
+
+void BoardServer::showRunStatus(const httplib::Request& request, httplib::Response& response) {
+    const auto id = number(request.matches[1].str(), 1, INT64_MAX);
+    const std::optional<StoredRun> run = id ? store.run(*id) : std::nullopt;
+    if (!run) {
+        refuse(response, 404, "no run with this id");
+        return;
+    }
+    json status{{"id", run->id}, {"status", BoardJson::status(*run)}};
+    if (run->review == StoredRun::REJECTED) {
+        status["reason"] = run->reviewReason;
+    } else if (!run->offBoard.empty()) {
+        status["reason"] = run->offBoard;
+    }
+    status["categories"] = BoardJson::categories(*run, query);
+    answer(response, 200, status);
+}
+
+std::string BoardServer::today() const { return DailySeed::dateOf(clock.nowMs()); }
 
 void BoardServer::showName(const httplib::Request& request, httplib::Response& response) {
     const std::vector<StoredRun> runs = store.runsOf(request.matches[1].str());
@@ -274,8 +342,11 @@ void BoardServer::showName(const httplib::Request& request, httplib::Response& r
     }
     json list = json::array();
     for (const StoredRun& run : runs) {
-        json line = entryJson(run);
+        json line = BoardJson::entry(run);
         line.erase("name");
+        line["status"] = BoardJson::status(run);
+        if (run.review == StoredRun::REJECTED) line["reason"] = run.reviewReason;
+        line["categories"] = BoardJson::categories(run, query);
         list.push_back(line);
     }
     answer(response, 200, json{{"name", runs.front().name}, {"runs", list}});
@@ -298,7 +369,7 @@ void BoardServer::showPage(const httplib::Request& request, httplib::Response& r
                         "default-src 'none'; script-src 'self'; style-src 'self'; "
                         "connect-src 'self'; img-src data:; base-uri 'none'; form-action 'none'");
     response.set_header("Cache-Control", "no-cache");
-    const BoardPageHtml::Links links{settings.site.has_value()};
+    const BoardPageHtml::Links links{settings.site.has_value(), settings.seedBoards};
     const bool part = request.get_param_value("part") == "live";
     auto send = [&response](int status, const std::string& html) {
         response.status = status;
@@ -312,7 +383,15 @@ void BoardServer::showPage(const httplib::Request& request, httplib::Response& r
                                             : BoardPageHtml::namePage(name, runs, links));
         return;
     }
-    int64_t pageNumber = 1;
+    BoardPageHtml::Ranking ranking;
+    const int64_t now = clock.nowMs();
+    ranking.today = DailySeed::dateOf(now);
+    const BoardQuery::Read asked =
+        query.read(parameter(request, "category"), parameter(request, "date"), ranking.today);
+    if (!asked.category) {
+        send(400, BoardPageHtml::messagePage(asked.refusal));
+        return;
+    }
     if (request.has_param("page")) {
         const auto value = number(request.get_param_value("page"), 1,
                                   1000000000 / BoardPageHtml::ENTRIES_PER_PAGE);
@@ -320,14 +399,19 @@ void BoardServer::showPage(const httplib::Request& request, httplib::Response& r
             send(400, BoardPageHtml::messagePage("page must be a number from 1"));
             return;
         }
-        pageNumber = *value;
+        ranking.number = static_cast<int>(*value);
     }
-    const BoardPage board =
-        cache.page(BoardPageHtml::ENTRIES_PER_PAGE,
-                   static_cast<int>((pageNumber - 1) * BoardPageHtml::ENTRIES_PER_PAGE));
-    const int shown = static_cast<int>(pageNumber);
-    send(200, part ? BoardPageHtml::rankingPart(board, shown, links)
-                   : BoardPageHtml::rankingPage(board, shown, links));
+    ranking.category = *asked.category;
+    ranking.tabs = query.served(ranking.today);
+    if (ranking.category.kind == Category::Kind::Daily) {
+        ranking.todaySeed = daily.seedOf(ranking.today);
+        ranking.msLeft = *DailySeed::startOf(ranking.today) + DailySeed::DAY_MS - now;
+        ranking.days = store.dailyDates(PAST_DAYS_LISTED);
+    }
+    const BoardPage board = cache.page(ranking.category, BoardPageHtml::ENTRIES_PER_PAGE,
+                                       (ranking.number - 1) * BoardPageHtml::ENTRIES_PER_PAGE);
+    send(200, part ? BoardPageHtml::rankingPart(board, ranking, links)
+                   : BoardPageHtml::rankingPage(board, ranking, links));
 }
 
 int BoardServer::bind() {

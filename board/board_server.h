@@ -4,6 +4,9 @@
 #include <string>
 
 #include "board/board_cache.h"
+#include "board/board_clock.h"
+#include "board/board_query.h"
+#include "board/daily_seed.h"
 #include "board/deadline_server.h"
 #include "board/rate_limit.h"
 #include "board/serve_settings.h"
@@ -31,14 +34,22 @@ private:
     void route();
     void submitRun(const httplib::Request& request, httplib::Response& response);
     void showBoard(const httplib::Request& request, httplib::Response& response);
+    void showDaily(const httplib::Request& request, httplib::Response& response);
+    void showCategories(const httplib::Request& request, httplib::Response& response);
+    void showRunStatus(const httplib::Request& request, httplib::Response& response);
     void showName(const httplib::Request& request, httplib::Response& response);
     void showRunFile(const httplib::Request& request, httplib::Response& response);
     void showPage(const httplib::Request& request, httplib::Response& response);
+    // The board's date now, UTC.
+    std::string today() const;
 
     Store& store;
     VerifierPool& pool;
     ServeSettings settings;
     RateLimit rateLimit;
     BoardCache cache;
+    BoardClock clock;
+    DailySeed daily;
+    BoardQuery query;
     DeadlineServer http;
 };

@@ -1,6 +1,7 @@
 #include "board/migrations.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -10,6 +11,12 @@ namespace {
 const char* idColumn(Dialect dialect) {
     return dialect == Dialect::Sqlite ? "INTEGER PRIMARY KEY"
                                       : "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+}
+
+// A board's key, compared byte by byte on both, so that the days' boards
+// ("daily-...") are one range of the index whatever PostgreSQL's locale.
+const char* keyColumn(Dialect dialect) {
+    return dialect == Dialect::Sqlite ? "TEXT" : "TEXT COLLATE \"C\"";
 }
 
 // Never edit a migration once released: add the next number instead.
@@ -61,14 +68,45 @@ SELECT name_id, id, ms, submitted FROM (
     FROM runs WHERE off_board = '') ranked
 WHERE pick = 1;
 )"},
+        // Categories: a name's best on each board a run can be on (open, one
+        // for each seed, one for each day, assisted), and the keepers' review.
+        // Every run kept so far was played by hand on no day's seed: it is on
+        // open, where it was, and on its seed's board.
+        {3, R"(
+ALTER TABLE runs ADD COLUMN assisted TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN daily TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN review TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN review_reason TEXT NOT NULL DEFAULT '';
+CREATE TABLE board_bests (
+    board {key} NOT NULL,
+    name_id BIGINT NOT NULL REFERENCES names (id),
+    run_id BIGINT NOT NULL REFERENCES runs (id),
+    ms INTEGER NOT NULL,
+    submitted BIGINT NOT NULL,
+    PRIMARY KEY (board, name_id)
+);
+CREATE INDEX board_bests_in_order ON board_bests (board, ms, submitted, run_id);
+INSERT INTO board_bests (board, name_id, run_id, ms, submitted)
+SELECT 'open', name_id, run_id, ms, submitted FROM bests;
+INSERT INTO board_bests (board, name_id, run_id, ms, submitted)
+SELECT 'seed-' || seed, name_id, id, ms, submitted FROM (
+    SELECT name_id, id, ms, submitted, seed,
+           ROW_NUMBER() OVER (PARTITION BY name_id, seed ORDER BY ms, submitted, id) AS pick
+    FROM runs WHERE off_board = '') ranked
+WHERE pick = 1;
+DROP TABLE bests;
+)"},
     };
     return list;
 }
 
 std::string substitute(std::string sql, Dialect dialect) {
-    const std::string token = "{id}";
-    for (size_t at = sql.find(token); at != std::string::npos; at = sql.find(token, at)) {
-        sql.replace(at, token.size(), idColumn(dialect));
+    for (const auto& [token, text] :
+         {std::pair<std::string, std::string>{"{id}", idColumn(dialect)},
+          {"{key}", keyColumn(dialect)}}) {
+        for (size_t at = sql.find(token); at != std::string::npos; at = sql.find(token, at)) {
+            sql.replace(at, token.size(), text);
+        }
     }
     return sql;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // How `mossfalcon-board serve` serves: its address, its site, and the limits
 // it holds clients to.
@@ -14,4 +16,9 @@ struct ServeSettings {
     int workers = 2;
     size_t queue = 16;  // runs waiting for a worker before a submission is refused
     int threads = 32;   // connections served at once
+    // The fixed seeds that have a board of their own (seed-N), in the order given.
+    std::vector<uint32_t> seedBoards;
+    // A run by hand that would enter the first reviewTop places of a board
+    // waits for the keepers' review; 0: none does.
+    int reviewTop = 0;
 };

@@ -1,5 +1,6 @@
 #include "board/sql_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <type_traits>
@@ -11,12 +12,15 @@ namespace {
 // Every statement below runs unchanged on SQLite and PostgreSQL.
 
 const std::string RUN_COLUMNS =
-    "r.id, n.name, r.time, r.ms, r.frames, r.submitted, r.game_version, r.off_board";
+    "r.id, n.name, r.time, r.ms, r.frames, r.submitted, r.game_version, r.off_board, r.seed,"
+    " r.assisted, r.daily, r.review, r.review_reason";
+constexpr size_t RUN_COLUMN_COUNT = 13;
 const std::string RUN_FROM = " FROM runs r JOIN names n ON n.id = r.name_id";
 
 // The order of the board, and of a name's runs: the lowest ms, ties to the
-// earlier submission, then the lower id. The bests table holds each name's
-// first run in that order among those on the board.
+// earlier submission, then the lower id. The board_bests table holds, for
+// each category's key, each name's first run in that order among those
+// ranked there (on the board, not waiting for or refused by the review).
 
 int64_t toInt(const std::optional<std::string>& text) {
     int64_t value = 0;
@@ -41,6 +45,11 @@ StoredRun storedRun(const SqlRow& row) {
     run.submitted = toInt(row.at(5));
     run.gameVersion = toText(row.at(6));
     run.offBoard = toText(row.at(7));
+    run.seed = static_cast<uint32_t>(toInt(row.at(8)));
+    run.assisted = toText(row.at(9));
+    run.daily = toText(row.at(10));
+    run.review = toText(row.at(11));
+    run.reviewReason = toText(row.at(12));
     return run;
 }
 
@@ -53,41 +62,89 @@ std::optional<KeptRun> runByIdentity(SqlConnection& connection, const std::strin
     auto rows = connection.query(
         "SELECT " + RUN_COLUMNS + ", r.name_id" + RUN_FROM + " WHERE r.identity = $1", {identity});
     if (rows.empty()) return std::nullopt;
-    return KeptRun{storedRun(rows[0]), toInt(rows[0].at(8))};
+    return KeptRun{storedRun(rows[0]), toInt(rows[0].at(RUN_COLUMN_COUNT))};
 }
 
-// 1 + the other names whose best comes strictly before this run.
-int rankOf(SqlConnection& connection, const KeptRun& kept) {
+// 1 + the other names whose best on the category comes strictly before this run.
+int rankOf(SqlConnection& connection, const std::string& board, const KeptRun& kept) {
     auto rows = connection.query(
-        "SELECT COUNT(*) FROM bests WHERE name_id <> $1"
-        " AND (ms < $2 OR (ms = $2 AND (submitted < $3 OR (submitted = $3 AND run_id < $4))))",
-        {kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
+        "SELECT COUNT(*) FROM board_bests WHERE board = $1 AND name_id <> $2"
+        " AND (ms < $3 OR (ms = $3 AND (submitted < $4 OR (submitted = $4 AND run_id < $5))))",
+        {board, kept.nameId, int64_t{kept.run.ms}, kept.run.submitted, kept.run.id});
     return 1 + static_cast<int>(toInt(rows.at(0).at(0)));
 }
 
-// A run just put on the board becomes its name's best if it comes first.
-// PostgreSQL takes the name's row in bests and weighs the condition against
-// its latest version, so two boards keeping runs of one name at once still
-// leave the better one.
-void offerBest(SqlConnection& connection, const KeptRun& kept) {
-    connection.query(
-        "INSERT INTO bests (name_id, run_id, ms, submitted) VALUES ($1, $2, $3, $4)"
-        " ON CONFLICT (name_id) DO UPDATE SET run_id = excluded.run_id, ms = excluded.ms,"
-        " submitted = excluded.submitted"
-        " WHERE excluded.ms < bests.ms OR (excluded.ms = bests.ms AND (excluded.submitted <"
-        " bests.submitted OR (excluded.submitted = bests.submitted AND excluded.run_id <"
-        " bests.run_id)))",
-        {kept.nameId, kept.run.id, int64_t{kept.run.ms}, kept.run.submitted});
+std::vector<Placing> placingsOf(SqlConnection& connection, const KeptRun& kept) {
+    std::vector<Placing> placings;
+    for (const Category& category : kept.run.categories()) {
+        placings.push_back({category, rankOf(connection, category.key(), kept)});
+    }
+    return placings;
 }
 
-// A run taken off the board, or put back: its name's best is chosen again.
-void chooseBest(SqlConnection& connection, int64_t nameId) {
-    connection.query("DELETE FROM bests WHERE name_id = $1", {nameId});
+// Whether the run would be its name's best on the category: it comes before
+// the best there, or the name has none there yet.
+bool wouldBeBest(SqlConnection& connection, const std::string& board, const KeptRun& kept) {
+    auto best = connection.query(
+        "SELECT ms, submitted, run_id FROM board_bests WHERE board = $1 AND name_id = $2",
+        {board, kept.nameId});
+    if (best.empty()) return true;
+    const int64_t ms = toInt(best[0].at(0));
+    const int64_t submitted = toInt(best[0].at(1));
+    const int64_t id = toInt(best[0].at(2));
+    if (kept.run.ms != ms) return kept.run.ms < ms;
+    if (kept.run.submitted != submitted) return kept.run.submitted < submitted;
+    return kept.run.id < id;
+}
+
+// A run just ranked becomes its name's best on a category if it comes
+// first. PostgreSQL takes the name's row and weighs the condition against
+// its latest version, so two boards keeping runs of one name at once still
+// leave the better one.
+void offerBest(SqlConnection& connection, const std::string& board, const KeptRun& kept) {
     connection.query(
-        "INSERT INTO bests (name_id, run_id, ms, submitted)"
-        " SELECT name_id, id, ms, submitted FROM runs WHERE name_id = $1 AND off_board = ''"
-        " ORDER BY ms, submitted, id LIMIT 1",
-        {nameId});
+        "INSERT INTO board_bests (board, name_id, run_id, ms, submitted) VALUES ($1, $2, $3, $4, "
+        "$5)"
+        " ON CONFLICT (board, name_id) DO UPDATE SET run_id = excluded.run_id, ms = excluded.ms,"
+        " submitted = excluded.submitted"
+        " WHERE excluded.ms < board_bests.ms OR (excluded.ms = board_bests.ms AND"
+        " (excluded.submitted < board_bests.submitted OR (excluded.submitted ="
+        " board_bests.submitted AND excluded.run_id < board_bests.run_id)))",
+        {board, kept.nameId, kept.run.id, int64_t{kept.run.ms}, kept.run.submitted});
+}
+
+// A run taken off the board, put back or reviewed: its name's best on every
+// category is chosen again, from its runs in the board's order.
+void chooseBests(SqlConnection& connection, int64_t nameId) {
+    connection.query("DELETE FROM board_bests WHERE name_id = $1", {nameId});
+    std::vector<std::string> chosen;
+    for (const SqlRow& row :
+         connection.query("SELECT " + RUN_COLUMNS + RUN_FROM +
+                              " WHERE r.name_id = $1 AND r.off_board = '' AND r.review = ''"
+                              " ORDER BY r.ms, r.submitted, r.id",
+                          {nameId})) {
+        const StoredRun run = storedRun(row);
+        for (const Category& category : run.categories()) {
+            const std::string board = category.key();
+            if (std::find(chosen.begin(), chosen.end(), board) != chosen.end()) continue;
+            chosen.push_back(board);
+            connection.query(
+                "INSERT INTO board_bests (board, name_id, run_id, ms, submitted)"
+                " VALUES ($1, $2, $3, $4, $5)",
+                {board, nameId, run.id, int64_t{run.ms}, run.submitted});
+        }
+    }
+}
+
+bool needsReview(SqlConnection& connection, const KeptRun& kept,
+                 const std::vector<Placing>& placings, const ReviewRule& review) {
+    for (const Placing& placing : placings) {
+        if (review.covers(placing.category) && placing.rank <= review.top &&
+            wouldBeBest(connection, placing.category.key(), kept)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The same identity was kept by another transaction between our look and
@@ -128,11 +185,12 @@ auto SqlStore::transact(Transaction kind, F&& work) {
 
 SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHash,
                               const std::string& claimKeyHash, const ProvenRun& run,
-                              int64_t submitted) {
+                              int64_t submitted, const ReviewRule& review) {
     auto existing = [&](SqlConnection& connection) -> std::optional<SubmitResult> {
         auto kept = runByIdentity(connection, run.identity);
         if (!kept) return std::nullopt;
-        return SubmitResult{SubmitStatus::Existing, kept->run, rankOf(connection, *kept), false};
+        return SubmitResult{SubmitStatus::Existing, kept->run, placingsOf(connection, *kept),
+                            false};
     };
     try {
         return transact(Transaction::Write, [&](SqlConnection& connection) -> SubmitResult {
@@ -159,16 +217,24 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
             }
             auto inserted = connection.query(
                 "INSERT INTO runs (name_id, identity, run, seed, time, ms, frames, game_version,"
-                " submitted) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)"
+                " submitted, assisted, daily) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
                 " ON CONFLICT (identity) DO NOTHING RETURNING id",
                 {nameId, run.identity, run.run, int64_t{run.seed}, run.time, int64_t{run.ms},
-                 int64_t{run.frames}, run.gameVersion, submitted});
+                 int64_t{run.frames}, run.gameVersion, submitted, run.assisted, run.daily});
             if (inserted.empty()) throw KeptMeanwhile{};
             auto kept = runByIdentity(connection, run.identity);
             if (!kept) throw StoreError("a run just kept cannot be read back");
-            offerBest(connection, *kept);
-            return SubmitResult{SubmitStatus::Created, kept->run, rankOf(connection, *kept),
-                                claimed};
+            const std::vector<Placing> placings = placingsOf(connection, *kept);
+            if (needsReview(connection, *kept, placings, review)) {
+                connection.query("UPDATE runs SET review = $2 WHERE id = $1",
+                                 {kept->run.id, std::string(StoredRun::PENDING)});
+                kept->run.review = StoredRun::PENDING;
+                return SubmitResult{SubmitStatus::Pending, kept->run, placings, claimed};
+            }
+            for (const Placing& placing : placings) {
+                offerBest(connection, placing.category.key(), *kept);
+            }
+            return SubmitResult{SubmitStatus::Created, kept->run, placings, claimed};
         });
     } catch (const KeptMeanwhile&) {
         return transact(Transaction::Read, [&](SqlConnection& connection) {
@@ -179,21 +245,47 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
     }
 }
 
-BoardPage SqlStore::board(int limit, int offset) {
+BoardPage SqlStore::board(const Category& category, int limit, int offset) {
     if (limit < 0) limit = 0;
     if (offset < 0) offset = 0;
+    const std::string board = category.key();
     return transact(Transaction::Read, [&](SqlConnection& connection) {
         BoardPage page;
-        page.total =
-            static_cast<int>(toInt(connection.query("SELECT COUNT(*) FROM bests", {}).at(0).at(0)));
+        page.total = static_cast<int>(
+            toInt(connection.query("SELECT COUNT(*) FROM board_bests WHERE board = $1", {board})
+                      .at(0)
+                      .at(0)));
         auto rows = connection.query("SELECT " + RUN_COLUMNS +
-                                         " FROM bests b JOIN runs r ON r.id = b.run_id"
-                                         " JOIN names n ON n.id = r.name_id"
-                                         " ORDER BY b.ms, b.submitted, b.run_id LIMIT $1 OFFSET $2",
-                                     {int64_t{limit}, int64_t{offset}});
+                                         " FROM board_bests b JOIN runs r ON r.id = b.run_id"
+                                         " JOIN names n ON n.id = r.name_id WHERE b.board = $1"
+                                         " ORDER BY b.ms, b.submitted, b.run_id LIMIT $2 OFFSET $3",
+                                     {board, int64_t{limit}, int64_t{offset}});
         int rank = offset;
         for (const SqlRow& row : rows) page.entries.push_back({++rank, storedRun(row)});
         return page;
+    });
+}
+
+std::vector<std::string> SqlStore::dailyDates(int limit) {
+    const std::string prefix = Category{Category::Kind::Daily, 0, ""}.key();
+    return transact(Transaction::Read, [&](SqlConnection& connection) {
+        std::vector<std::string> dates;
+        // "daily-" up to "daily." (the next byte): one range of the index.
+        for (const SqlRow& row : connection.query(
+                 "SELECT DISTINCT board FROM board_bests WHERE board > $1 AND board < $2"
+                 " ORDER BY board DESC LIMIT $3",
+                 {prefix, prefix.substr(0, prefix.size() - 1) + ".", int64_t{limit}})) {
+            dates.push_back(toText(row.at(0)).substr(prefix.size()));
+        }
+        return dates;
+    });
+}
+
+std::optional<StoredRun> SqlStore::run(int64_t id) {
+    return transact(Transaction::Read, [&](SqlConnection& connection) -> std::optional<StoredRun> {
+        auto rows = connection.query("SELECT " + RUN_COLUMNS + RUN_FROM + " WHERE r.id = $1", {id});
+        if (rows.empty()) return std::nullopt;
+        return storedRun(rows[0]);
     });
 }
 
@@ -225,11 +317,12 @@ std::vector<std::pair<StoredRun, std::string>> SqlStore::allRuns(
     const std::string sql = "SELECT " + RUN_COLUMNS + (withFiles ? ", r.run" : "") + RUN_FROM +
                             (name ? " WHERE n.folded = $1" : "") + " ORDER BY r.id";
     std::vector<SqlParameter> parameters;
-    if (name) parameters.push_back(PlayerName::folded(*name));
+    if (name) parameters.emplace_back(std::in_place_type<std::string>, PlayerName::folded(*name));
     return transact(Transaction::Read, [&](SqlConnection& connection) {
         std::vector<std::pair<StoredRun, std::string>> runs;
         for (const SqlRow& row : connection.query(sql, parameters)) {
-            runs.emplace_back(storedRun(row), withFiles ? toText(row.at(8)) : std::string());
+            runs.emplace_back(storedRun(row),
+                              withFiles ? toText(row.at(RUN_COLUMN_COUNT)) : std::string());
         }
         return runs;
     });
@@ -251,8 +344,23 @@ bool SqlStore::setOffBoard(int64_t id, const std::string& reason, const std::str
             "UPDATE runs SET off_board = $2, game_version = $3 WHERE id = $1 RETURNING name_id",
             {id, reason, gameVersion});
         if (updated.empty()) return false;
-        chooseBest(connection, toInt(updated[0].at(0)));
+        chooseBests(connection, toInt(updated[0].at(0)));
         return true;
+    });
+}
+
+ReviewStatus SqlStore::review(int64_t id, bool approve, const std::string& reason) {
+    return transact(Transaction::Write, [&](SqlConnection& connection) {
+        auto rows = connection.query("SELECT review, name_id FROM runs WHERE id = $1", {id});
+        if (rows.empty()) return ReviewStatus::NoSuchRun;
+        const std::string now = toText(rows[0].at(0));
+        if (now == StoredRun::REJECTED) return ReviewStatus::AlreadyRejected;
+        if (approve && now != StoredRun::PENDING) return ReviewStatus::NotPending;
+        connection.query("UPDATE runs SET review = $2, review_reason = $3 WHERE id = $1",
+                         {id, std::string(approve ? "" : StoredRun::REJECTED),
+                          approve ? std::string() : reason});
+        chooseBests(connection, toInt(rows[0].at(1)));
+        return ReviewStatus::Done;
     });
 }
 
@@ -283,6 +391,16 @@ std::optional<std::string> SqlStore::setting(const std::string& key) {
             if (rows.empty()) return std::nullopt;
             return toText(rows[0].at(0));
         });
+}
+
+std::string SqlStore::keepSetting(const std::string& key, const std::string& value) {
+    return transact(Transaction::Write, [&](SqlConnection& connection) {
+        connection.query(
+            "INSERT INTO settings (key, value) VALUES ($1, $2) ON CONFLICT (key) DO NOTHING",
+            {key, value});
+        return toText(
+            connection.query("SELECT value FROM settings WHERE key = $1", {key}).at(0).at(0));
+    });
 }
 
 void SqlStore::setSetting(const std::string& key, const std::string& value) {

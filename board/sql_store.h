@@ -10,10 +10,13 @@
 class SqlStore : public Store {
 public:
     SubmitResult submit(const std::string& name, const std::string& keyHash,
-                        const std::string& claimKeyHash, const ProvenRun& run,
-                        int64_t submitted) override;
-    BoardPage board(int limit, int offset) override;
+                        const std::string& claimKeyHash, const ProvenRun& run, int64_t submitted,
+                        const ReviewRule& review) override;
+    using Store::board;
+    BoardPage board(const Category& category, int limit, int offset) override;
+    std::vector<std::string> dailyDates(int limit) override;
     std::optional<std::string> runFile(int64_t id) override;
+    std::optional<StoredRun> run(int64_t id) override;
     std::vector<StoredRun> runsOf(const std::string& name) override;
     std::vector<std::pair<StoredRun, std::string>> allRuns(const std::optional<std::string>& name,
                                                            bool withFiles) override;
@@ -21,8 +24,10 @@ public:
     bool setOffBoard(int64_t id, const std::string& reason,
                      const std::string& gameVersion) override;
     RenameStatus rename(const std::string& oldName, const std::string& newName) override;
+    ReviewStatus review(int64_t id, bool approve, const std::string& reason) override;
     std::optional<std::string> setting(const std::string& key) override;
     void setSetting(const std::string& key, const std::string& value) override;
+    std::string keepSetting(const std::string& key, const std::string& value) override;
 
 protected:
     // Calls work with a connection no other thread uses meanwhile.

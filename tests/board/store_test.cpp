@@ -163,7 +163,7 @@ TEST_P(StoreTest, ClaimsANameThenWantsItsKey) {
     EXPECT_EQ(first.run.name, "Alice");
     EXPECT_EQ(first.run.ms, 5000);
     EXPECT_EQ(first.run.submitted, 1000);
-    EXPECT_EQ(first.rank, 1);
+    EXPECT_EQ(first.rank(), 1);
 
     // Wrong keys, including ones a careless comparison would let through;
     // the name is compared without ASCII case, so "alice" is Alice's.
@@ -201,7 +201,7 @@ TEST_P(StoreTest, AKeptRunSentAgainIsExistingWhoeverSendsIt) {
         EXPECT_EQ(result.run.id, alice.run.id);
         EXPECT_EQ(result.run.name, "Alice");
         EXPECT_EQ(result.run.submitted, 1000);
-        EXPECT_EQ(result.rank, 2) << "Bob's 4000 comes first";
+        EXPECT_EQ(result.rank(), 2) << "Bob's 4000 comes first";
     }
     EXPECT_EQ(store->allRuns(std::nullopt, false).size(), 2u);
     EXPECT_EQ(store->runFile(alice.run.id), "run file of same\n");
@@ -232,7 +232,7 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
         SubmitResult result = claim(arrival.name, "key-" + arrival.name,
                                     provenRun(arrival.identity, arrival.ms), arrival.submitted);
         ASSERT_EQ(result.status, SubmitStatus::Created) << arrival.identity;
-        EXPECT_EQ(result.rank, arrival.rank) << arrival.identity;
+        EXPECT_EQ(result.rank(), arrival.rank) << arrival.identity;
     }
 
     BoardPage page = store->board(10, 0);
@@ -248,9 +248,9 @@ TEST_P(StoreTest, RanksEachNamesBestWithTiesToTheEarlierSubmission) {
     EXPECT_EQ(page.entries[4].run.submitted, 300) << "alice's best is her later 4000";
 
     // An Existing answer ranks the kept run the same way.
-    EXPECT_EQ(store->submit("x", "", "", provenRun("a3", 6000), 2000).rank, 5);
+    EXPECT_EQ(store->submit("x", "", "", provenRun("a3", 6000), 2000).rank(), 5);
     // dave's 3000 has come since carol's arrival.
-    EXPECT_EQ(store->submit("x", "", "", provenRun("c1", 4000), 2000).rank, 3);
+    EXPECT_EQ(store->submit("x", "", "", provenRun("c1", 4000), 2000).rank(), 3);
 
     std::vector<int> aliceTimes;
     for (const StoredRun& run : store->runsOf("ALICE")) aliceTimes.push_back(run.ms);
