@@ -23,6 +23,28 @@ std::string describe(const StoredRun& run) {
            std::to_string(run.frames);
 }
 
+// Where a run stands, as list and pending show it.
+std::string standing(const StoredRun& run) {
+    if (run.review == StoredRun::REJECTED) return "rejected: " + run.reviewReason;
+    if (!run.offBoard.empty()) return "off: " + run.offBoard;
+    std::string boards;
+    for (const Category& category : run.categories()) {
+        boards += (boards.empty() ? "" : ", ") + category.key();
+    }
+    return (run.review == StoredRun::PENDING ? "pending: " : "on the board: ") + boards;
+}
+
+// A run's id as a moderator types it; 0 for what is not one.
+int64_t idOf(const std::string& word) {
+    try {
+        size_t used = 0;
+        const int64_t id = std::stoll(word, &used);
+        return used == word.size() ? id : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 std::string BoardCommands::version() { return MOSSFALCON_VERSION; }
@@ -104,28 +126,40 @@ int BoardCommands::moderate(const BoardOptions& options) {
             std::cout);
         return 0;
     }
-    if (command == "list") {
+    if (command == "list" || command == "pending") {
         std::optional<std::string> name;
         if (!options.words.empty()) name = options.words[0];
         for (const auto& [run, file] : store->allRuns(name, false)) {
-            std::cout << describe(run) << "\t"
-                      << (run.offBoard.empty() ? "on the board" : "off: " + run.offBoard) << "\n";
+            if (command == "pending" && run.review != StoredRun::PENDING) continue;
+            std::cout << describe(run) << "\t" << standing(run) << "\n";
         }
         return 0;
     }
+    const int64_t id = idOf(options.words[0]);
     if (command == "remove") {
-        int64_t id = 0;
-        try {
-            id = std::stoll(options.words[0]);
-        } catch (const std::exception&) {
-            id = 0;
-        }
         if (id <= 0 || !store->setOffBoard(id, REMOVED, gameVersion())) {
             std::cerr << "mossfalcon-board: no run with id " << options.words[0] << "\n";
             return 1;
         }
         std::cout << "removed run " << id << " from the board\n";
         return 0;
+    }
+    if (command == "approve" || command == "reject") {
+        const bool approve = command == "approve";
+        switch (id > 0 ? store->review(id, approve, options.why) : ReviewStatus::NoSuchRun) {
+            case ReviewStatus::Done:
+                std::cout << (approve ? "approved run " : "rejected run ") << id << "\n";
+                return 0;
+            case ReviewStatus::NoSuchRun:
+                std::cerr << "mossfalcon-board: no run with id " << options.words[0] << "\n";
+                return 1;
+            case ReviewStatus::NotPending:
+                std::cerr << "mossfalcon-board: run " << id << " is not waiting for review\n";
+                return 1;
+            case ReviewStatus::AlreadyRejected:
+                std::cerr << "mossfalcon-board: run " << id << " was rejected already\n";
+                return 1;
+        }
     }
     // rename
     const PlayerName::Checked newName = PlayerName::check(options.words[1]);

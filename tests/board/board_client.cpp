@@ -28,6 +28,14 @@ json get(const BoardProcess& board, const std::string& path) {
     return body;
 }
 
+Answer fetch(const BoardProcess& board, const std::string& path) {
+    httplib::Client client = board.client();
+    const auto result = client.Get(path);
+    if (!result) return Answer{0, {}, "no answer: " + httplib::to_string(result.error()), ""};
+    return Answer{result->status, json::parse(result->body, nullptr, false), result->body,
+                  result->get_header_value("Retry-After")};
+}
+
 std::string distinctClear(uint32_t frame) {
     static const std::string clear = readFile(repositoryFile(CLEAR));
     return withIdleKey(clear, frame, IDLE_KEY);

@@ -31,6 +31,8 @@ Answer post(const BoardProcess& board, const std::string& body);
 Answer post(const BoardProcess& board, const nlohmann::json& body);
 // A GET's JSON body, or {"text": BODY} for another, with "status" added.
 nlohmann::json get(const BoardProcess& board, const std::string& path);
+// A GET's answer as it came, for a body with a "status" of its own.
+Answer fetch(const BoardProcess& board, const std::string& path);
 
 // The committed clear with the idle key at `frame`: a distinct run with
 // the committed clear's time, for tests that need many.

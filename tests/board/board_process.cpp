@@ -27,7 +27,8 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-BoardProcess::BoardProcess(const std::vector<std::string>& arguments) {
+BoardProcess::BoardProcess(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
     char errorTemplate[] = "/tmp/board-errors-XXXXXX";
     const int errorHandle = mkstemp(errorTemplate);
     errorFile = errorTemplate;
@@ -40,11 +41,17 @@ BoardProcess::BoardProcess(const std::vector<std::string>& arguments) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> variables = environment;
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errorHandle, 2);
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     close(errorHandle);

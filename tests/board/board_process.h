@@ -11,8 +11,10 @@
 // test that fails.
 class BoardProcess {
 public:
-    // `arguments` follow "serve --listen 127.0.0.1:0".
-    explicit BoardProcess(const std::vector<std::string>& arguments);
+    // `arguments` follow "serve --listen 127.0.0.1:0"; `environment`'s
+    // NAME=VALUE entries are added to this process's own.
+    explicit BoardProcess(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment = {});
     ~BoardProcess();
     BoardProcess(const BoardProcess&) = delete;
     BoardProcess& operator=(const BoardProcess&) = delete;

@@ -447,6 +447,59 @@ TEST(SqliteConnectionTest, CommitsReachTheDiskBeforeTheyReturn) {
     EXPECT_EQ(connection.query("PRAGMA synchronous", {}).at(0).at(0), "2") << "FULL";
 }
 
+// A board's database as the board before categories left it (migrations 1
+// and 2, runs kept on it) opens with every run where it stood on open, and
+// on its seed's board.
+TEST_P(StoreTest, ABoardFromBeforeCategoriesKeepsItsRanksOnOpen) {
+    store.reset();
+    const std::string old = databases.fresh();
+    std::vector<Migration> before =
+        migrations(GetParam() == DatabaseKind::Sqlite ? Dialect::Sqlite : Dialect::Postgres);
+    before.resize(2);
+    auto script = [&](const std::string& sql) {
+        if (GetParam() == DatabaseKind::Sqlite) {
+            SqliteConnection(old).script(sql);
+        } else {
+            rawQuery(GetParam(), old, sql);
+        }
+    };
+    script("CREATE TABLE schema_migrations (number INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
+    script(before[0].sql);
+    script(
+        "INSERT INTO names (name, folded, key_hash, created) VALUES"
+        " ('alice', 'alice', 'k', 1), ('bob', 'bob', 'k', 2), ('carol', 'carol', 'k', 3);"
+        "INSERT INTO runs (name_id, identity, run, seed, time, ms, frames, game_version,"
+        " submitted, off_board) VALUES"
+        " (1, 'r1', 'f', 7, 't', 5000, 1, 'v', 100, ''),"
+        " (2, 'r2', 'f', 7, 't', 4000, 1, 'v', 200, ''),"
+        " (3, 'r3', 'f', 9, 't', 4500, 1, 'v', 300, ''),"
+        " (1, 'r4', 'f', 9, 't', 3000, 1, 'v', 400, 'removed'),"
+        " (3, 'r5', 'f', 7, 't', 4800, 1, 'v', 500, '')");
+    script(before[1].sql);
+    script("INSERT INTO schema_migrations (number, applied) VALUES (1, 0), (2, 0)");
+
+    store = openStore(old);
+    struct Expected {
+        Category category;
+        std::vector<std::pair<std::string, int>> entries;  // worked out from the rows above
+    };
+    for (const Expected& board : std::vector<Expected>{
+             {{}, {{"bob", 4000}, {"carol", 4500}, {"alice", 5000}}},
+             {{Category::Kind::Seed, 7, ""}, {{"bob", 4000}, {"carol", 4800}, {"alice", 5000}}},
+             {{Category::Kind::Seed, 9, ""}, {{"carol", 4500}}},
+             {{Category::Kind::Assisted, 0, ""}, {}},
+         }) {
+        std::vector<std::pair<std::string, int>> entries;
+        for (const BoardEntry& entry : store->board(board.category, 10, 0).entries) {
+            EXPECT_EQ(entry.rank, static_cast<int>(entries.size()) + 1);
+            entries.emplace_back(entry.run.name, entry.run.ms);
+        }
+        EXPECT_EQ(entries, board.entries) << board.category.key();
+    }
+    // Ranked as before: a new run of bob's own does not move him.
+    EXPECT_EQ(store->submit("bob", "k", "", provenRun("b2", 4100), 600).rank(), 1);
+}
+
 TEST_P(StoreTest, ProcessesOpeningAFreshDatabaseAtOnceMigrateItOnce) {
     const std::string fresh = databases.fresh();
     constexpr int OPENERS = 4;
