@@ -56,6 +56,7 @@ const char* BoardOptions::help() {
            "       mossfalcon-board approve ID [--database DB]\n"
            "       mossfalcon-board reject ID --why TEXT [--database DB]\n"
            "       mossfalcon-board submit BOARD_URL FILE --name NAME [--key-file FILE]\n"
+           "       mossfalcon-board daily BOARD_URL\n"
            "       mossfalcon-board --help | --version\n"
            "\n"
            "A leaderboard of MOSS FALCON <ASCII> runs that keeps a time only when the game,\n"
@@ -72,7 +73,9 @@ const char* BoardOptions::help() {
            "  reject      keep the run ID off every board, with the reason TEXT\n"
            "              shown to its player (it is kept, never deleted)\n"
            "  submit      send the run FILE to the board at BOARD_URL under NAME; prints\n"
-           "              'Board: rank R of T with TIME', or the board's refusal (status 1)\n"
+           "              'Board: rank R of T with TIME' (and 'Daily DATE: rank R of T with\n"
+           "              TIME' for a run on that day's board), or the board's refusal (status 1)\n"
+           "  daily       print the date and seed of the challenge of the day at BOARD_URL\n"
            "\n"
            "  --listen HOST:PORT  where to listen (127.0.0.1:8080; port 0: any free one);\n"
            "                      the first line printed is 'listening on http://HOST:PORT/'\n"
@@ -145,7 +148,8 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
                       (command == "list" && count <= 1) || (command == "remove" && count == 1) ||
                       (command == "rename" && count == 2) || (command == "submit" && count == 2) ||
                       (command == "pending" && count == 0) ||
-                      (command == "approve" && count == 1) || (command == "reject" && count == 1);
+                      (command == "approve" && count == 1) || (command == "reject" && count == 1) ||
+                      (command == "daily" && count == 1);
     if (!fits) {
         throw std::invalid_argument(command.empty() ? "no command given"
                                                     : "wrong command or words: " + command);

@@ -6,6 +6,7 @@
 
 #include "board/board_commands.h"
 #include "board/board_options.h"
+#include "board/daily_challenge.h"
 #include "board/run_submission.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (options.command == "daily") {
+            return DailyChallenge{options.words[0]}.fetch(std::cout, std::cerr);
+        }
         if (options.command == "submit") {
             const RunSubmission submission{options.words[0], options.words[1], options.name,
                                            options.keyFile};

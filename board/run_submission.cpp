@@ -10,28 +10,12 @@
 #include <ostream>
 #include <sstream>
 
+#include "board/board_address.h"
 #include "board/board_server.h"
 
 namespace {
 
 using nlohmann::json;
-
-struct BoardAddress {
-    std::string origin;  // scheme://host[:port], as httplib's client takes it
-    std::string path;    // the board's own path, without a trailing slash
-};
-
-bool parseAddress(const std::string& board, BoardAddress& address) {
-    const size_t scheme = board.find("://");
-    if (scheme == std::string::npos) return false;
-    const std::string name = board.substr(0, scheme);
-    if (name != "http" && name != "https") return false;
-    const size_t slash = board.find('/', scheme + 3);
-    address.origin = board.substr(0, slash);
-    address.path = slash == std::string::npos ? "" : board.substr(slash);
-    while (!address.path.empty() && address.path.back() == '/') address.path.pop_back();
-    return address.origin.size() > scheme + 3;
-}
 
 bool readFile(const std::string& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
@@ -61,14 +45,25 @@ bool writeKey(const std::string& file, const std::string& key) {
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// " of T", the names on the board that `query` picks, or nothing when the
+// board does not say.
+std::string total(httplib::Client& client, const BoardAddress& address, const std::string& query) {
+    const auto standing = client.Get(address.path + "/api/board?limit=1" + query);
+    if (!standing || standing->status != 200) return "";
+    const json board = json::parse(standing->body, nullptr, false);
+    if (!board.is_object() || !board.contains("total") || !board["total"].is_number()) return "";
+    return " of " + std::to_string(board["total"].get<long long>());
+}
+
 }  // namespace
 
 int RunSubmission::send(std::ostream& out, std::ostream& err) const {
-    BoardAddress address;
-    if (!parseAddress(board, address)) {
+    const std::optional<BoardAddress> parsed = BoardAddress::parse(board);
+    if (!parsed) {
         err << "Board: not a board's address: '" << board << "' (http://HOST:PORT/ or https://…)\n";
         return 1;
     }
+    const BoardAddress& address = *parsed;
     std::string run;
     if (!readFile(file, run)) {
         err << "Board: cannot read " << file << "\n";
@@ -97,7 +92,7 @@ int RunSubmission::send(std::ostream& out, std::ostream& err) const {
         return 1;
     }
     const json reply = json::parse(answer->body, nullptr, false);
-    if (answer->status != 200 && answer->status != 201) {
+    if (answer->status != 200 && answer->status != 201 && answer->status != 202) {
         err << "Board: refused: "
             << (reply.is_object() && reply.contains("error") && reply["error"].is_string()
                     ? reply["error"].get<std::string>()
@@ -116,14 +111,34 @@ int RunSubmission::send(std::ostream& out, std::ostream& err) const {
         !writeKey(keyFile, reply["key"].get<std::string>())) {
         err << "Board: the name's key could not be kept in " << keyFile << "\n";
     }
-    out << "Board: rank " << reply["rank"].get<long long>();
-    const auto standing = client.Get(address.path + "/api/board?limit=1");
-    if (standing && standing->status == 200) {
-        const json total = json::parse(standing->body, nullptr, false);
-        if (total.is_object() && total.contains("total") && total["total"].is_number()) {
-            out << " of " << total["total"].get<long long>();
+    // Kept, but ranked only once the board's keepers have looked at it.
+    if (answer->status == 202) {
+        out << "Board: kept with " << reply["time"].get<std::string>()
+            << ", waiting for the board's keepers to review it before it is ranked (rank "
+            << reply["rank"].get<long long>() << " now)\n";
+        return 0;
+    }
+    out << "Board: rank " << reply["rank"].get<long long>() << total(client, address, "")
+        << " with " << reply["time"].get<std::string>() << "\n";
+    // A run on a day's seed that came in time is on that day's board too.
+    if (reply.contains("categories") && reply["categories"].is_array()) {
+        for (const json& category : reply["categories"]) {
+            if (!category.is_object() || category.value("category", "") != "daily" ||
+                !category.contains("date") || !category["date"].is_string() ||
+                !category.contains("rank") || !category["rank"].is_number()) {
+                continue;
+            }
+            const std::string date = category["date"].get<std::string>();
+            out << "Daily " << date << ": rank " << category["rank"].get<long long>()
+                << total(client, address, "&category=daily&date=" + date) << " with "
+                << reply["time"].get<std::string>() << "\n";
         }
     }
-    out << " with " << reply["time"].get<std::string>() << "\n";
+    if (reply.contains("missed") && reply["missed"].is_object() &&
+        reply["missed"].value("date", "") != "") {
+        out << "Daily " << reply["missed"].value("date", "")
+            << ": missed, the run came after that day's grace ended ("
+            << reply["missed"].value("graceEnded", "") << ")\n";
+    }
     return 0;
 }

@@ -27,6 +27,7 @@ copy_tree() {
     echo "watch=${MOSSFALCON_WATCH-unset}"
     echo "practice=${MOSSFALCON_PRACTICE-unset}"
     echo "scaling=${SDL12COMPAT_WINDOW_SCALING-unset}"
+    echo "seed=${MOSSFALCON_SEED-unset}"
     for arg in "$@"; do echo "arg=[$arg]"; done
 } >"$REPORT"
 if [ -n "${MOSSFALCON_RECORD:-}" ] && [ -n "${STAND_IN_RUN:-}" ]; then

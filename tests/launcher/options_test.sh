@@ -16,7 +16,7 @@ launch --version
 [ $status -eq 0 ] && [ "$(cat "$out")" = "mossfalcon $version" ] || fail "--version: $status $(cat "$out")"
 launch --help
 [ $status -eq 0 ] || fail "--help: status $status"
-for word in --scale --no-record --best --watch --verify --submit --board --name --version Escape F12 "$state/mossfalcon" \
+for word in --scale --no-record --best --watch --verify --submit --board --daily --name --version Escape F12 "$state/mossfalcon" \
     runs/ best.txt; do
     said "$word"
 done

@@ -15,7 +15,15 @@ tree=$scratch/tree
 copy_tree "$prefix" "$tree"
 boards=$state/mossfalcon/boards
 
-"$prefix/games/mossfalcon-board" serve --listen 127.0.0.1:0 --database "$scratch/board.sqlite" \
+# The board's secret and clock are the test's, so that its day's seed is
+# known: 1886245954 for 2026-12-18 (see tests/board/clear-daily.txt).
+"$prefix/games/mossfalcon-board" list --database "$scratch/board.sqlite" >/dev/null
+python3 -c 'import sqlite3, sys
+with sqlite3.connect(sys.argv[1]) as db:
+    db.execute("INSERT INTO settings (key, value) VALUES (?, ?)", ("daily_secret", "daily-test-secret"))' \
+    "$scratch/board.sqlite"
+MOSSFALCON_BOARD_CLOCK=2026-12-18T12:00:00Z \
+    "$prefix/games/mossfalcon-board" serve --listen 127.0.0.1:0 --database "$scratch/board.sqlite" \
     >"$scratch/board.out" 2>"$scratch/board.err" &
 board_pid=$!
 trap 'kill "$board_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -85,9 +93,26 @@ warned 'Board: refused: the name "ada" is claimed: send its key'
 cases=(
     "1|--submit best --board $url|no run to submit at"
     "2|--submit $replays/clear-seed-7.txt|--submit needs --board URL"
-    "2|--board $url|--board and --name go with --submit"
+    "2|--board $url|--board and --name go with --submit or --daily"
     "1|--submit $replays/clear-seed-7.txt --board http://127.0.0.1:1/ --name Bo|Board: no answer from"
+    "2|--daily http://127.0.0.1:1/|--daily needs --name NAME the first time for a board"
+    "2|--daily $url --board $url|--daily names its board itself"
+    "1|--daily http://127.0.0.1:1/ --name Cy|Daily: no answer from http://127.0.0.1:1/"
 )
 rm "$state/mossfalcon/best.txt"
 for row in "${cases[@]}"; do refused "$row"; done
-echo "submitted, ranked, remembered and refused as the board said"
+
+# Today's challenge: the game is started on the day's seed, and the clear it
+# records (the stand-in's: a clear of that seed, 00:53:233) is sent to the
+# board, where it is on that day's board and on open, ahead of Ada and Bob.
+run=$(realpath "$here/../board/clear-daily.txt") launch --daily "$url" --name Cy
+[ $status -eq 0 ] || fail "the daily: status $status: $(cat "$err")"
+reported "seed=1886245954"
+expected="Today's challenge, 2026-12-18: seed 1886245954
+New best: 00:53:233
+Board: rank 1 of 3 with 00:53:233
+Daily 2026-12-18: rank 1 of 1 with 00:53:233"
+[ "$(cat "$out")" = "$expected" ] || fail "the daily: $(cat "$out") $(cat "$err")"
+recorded=("$state"/mossfalcon/runs/run-*.txt)
+grep -qx 'seed 1886245954' "${recorded[0]}" || fail "the daily's run file: $(head -3 "${recorded[0]}")"
+echo "submitted, ranked, remembered and refused as the board said; today's challenge played and sent"
