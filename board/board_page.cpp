@@ -116,16 +116,14 @@ std::string about(const BoardPageHtml::Ranking& ranking, BoardPageHtml::Links li
                 text += " <a class=\"play\" href=\"/play/?daily\">Play today's challenge</a>";
             }
             text += "</p>\n";
-            if (!ranking.days.empty()) {
-                text += "<p class=\"days\">Past days:";
-                for (const std::string& day : ranking.days) {
-                    if (day == ranking.today) continue;
-                    text += " <a href=\"" +
-                            boardAddress({Category::Kind::Daily, 0, day}, ranking.today) + "\">" +
-                            day + "</a>";
-                }
-                text += "</p>\n";
+            std::string days;
+            for (const std::string& day : ranking.days) {
+                if (day == ranking.today) continue;
+                days += " <a href=\"" +
+                        boardAddress({Category::Kind::Daily, 0, day}, ranking.today) + "\">" + day +
+                        "</a>";
             }
+            if (!days.empty()) text += "<p class=\"days\">Past days:" + days + "</p>\n";
             return text;
         }
         case Category::Kind::Seed:

@@ -6,6 +6,9 @@
 //                       (deflate-raw, then base64url), the way a page shares one
 //   ?input=URL          MOSSFALCON_INPUT: the replay at URL (same site), fetched first
 //   ?seed=N             MOSSFALCON_SEED
+//   ?daily              MOSSFALCON_SEED: the seed of the challenge of the day
+//                       of the board that serves the page (../api/daily),
+//                       asked for first
 //   ?trace              keep the whole trace in the page (Module.vesk.trace()),
 //                       and how each traced frame slept (Module.vesk.slept())
 // A game played here is always recorded (MOSSFALCON_RECORD, /record.txt in
@@ -48,6 +51,10 @@ Module.noAudioDecoding = true;
   var outcomes = [];
   var watched = null;
   var loadError = null;
+  // The board's challenge of the day, {date, seed}, once it has answered;
+  // why there is none when it could not.
+  var daily = null;
+  var dailyError = null;
 
   function takeTraceLine(line) {
     if (keepTrace) {
@@ -141,6 +148,27 @@ Module.noAudioDecoding = true;
     });
   }
 
+  // The game waits for the board's answer: a page not served by a board
+  // plays on its usual seed and says that it has no challenge of the day.
+  function askDaily() {
+    addRunDependency('vesk-daily');
+    fetch(new URL('../api/daily', location.href), {cache: 'no-store'}).then(function(response) {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      return response.json();
+    }).then(function(challenge) {
+      if (typeof challenge.seed !== 'number' || typeof challenge.date !== 'string') {
+        throw new Error('not a challenge of the day');
+      }
+      daily = {date: challenge.date, seed: challenge.seed};
+      ENV.MOSSFALCON_SEED = String(challenge.seed);
+    }).catch(function(error) {
+      dailyError = error.message;
+      console.warn('no challenge of the day: ' + dailyError);
+    }).finally(function() {
+      removeRunDependency('vesk-daily');
+    });
+  }
+
   // Each file on a device of its own, with a major number clear of
   // emscripten's devices (1, 5, 6, 64 up).
   function mountLines(path, minor, takeLine) {
@@ -155,6 +183,7 @@ Module.noAudioDecoding = true;
     ENV.MOSSFALCON_TRACE = TRACE_FILE;
     ENV.MOSSFALCON_OUTCOMES = OUTCOMES_FILE;
     if (params.has('seed')) ENV.MOSSFALCON_SEED = params.get('seed');
+    if (params.has('daily') && !watching) askDaily();
     if (!watching) {
       ENV.MOSSFALCON_RECORD = RECORD_FILE;
       return;
@@ -229,6 +258,10 @@ Module.noAudioDecoding = true;
     // The run being watched, as given, or null while playing.
     watched: function() { return watched; },
     loadError: function() { return loadError; },
+    // With ?daily: the board's challenge of the day being played, {date,
+    // seed}, or null, with why in dailyError().
+    daily: function() { return daily; },
+    dailyError: function() { return dailyError; },
     // The run (watched or recorded) up to the end of game `index` (default
     // the last ended that is not practice), ready for the verifier; null
     // before any such game has ended. A practice game's run is its practice

@@ -43,10 +43,27 @@
     }
   }
 
-  function standing() {
-    return fetch(new URL('board?limit=1', api), {cache: 'no-store'}).then(function(response) {
+  // The board's first entry and its total; `query` picks a board other than open.
+  function standing(query) {
+    return fetch(new URL('board?limit=1' + (query || ''), api), {cache: 'no-store'}).then(function(response) {
       return response.ok ? response.json() : null;
     });
+  }
+
+  // "Board: rank 3 of 41 with 00:53:516", and the day's place for a run on
+  // that day's board, in the board's own numbers.
+  function placed(reply) {
+    var daily = (reply.categories || []).filter(function(c) { return c.category === 'daily'; })[0];
+    return Promise.all([standing(), daily ? standing('&category=daily&date=' + daily.date) : null])
+        .then(function(boards) {
+          var text = 'Board: rank ' + reply.rank + (boards[0] ? ' of ' + boards[0].total : '') +
+                     ' with ' + reply.time;
+          if (daily) {
+            text += '. Daily ' + daily.date + ': rank ' + daily.rank +
+                    (boards[1] ? ' of ' + boards[1].total : '');
+          }
+          return text;
+        });
   }
 
   function offer() {
@@ -83,7 +100,7 @@
       body: JSON.stringify(body),
     }).then(function(response) {
       return response.json().catch(function() { return {}; }).then(function(reply) {
-        if (response.status !== 200 && response.status !== 201) {
+        if (response.status !== 200 && response.status !== 201 && response.status !== 202) {
           answer.textContent = 'Board: refused: ' + (reply.error || 'HTTP ' + response.status);
           send.disabled = false;
           return;
@@ -93,10 +110,12 @@
         remember(kept);
         clearIndex = null;
         offer();
-        return standing().then(function(board) {
-          answer.textContent = 'Board: rank ' + reply.rank + (board ? ' of ' + board.total : '') +
-                               ' with ' + reply.time;
-        });
+        if (response.status === 202) {
+          answer.textContent = 'Board: kept with ' + reply.time +
+                               ", waiting for the board's keepers to review it before it is ranked";
+          return;
+        }
+        return placed(reply).then(function(text) { answer.textContent = text; });
       });
     }).catch(function(error) {
       answer.textContent = 'Board: no answer (' + error.message + ')';

@@ -6,7 +6,7 @@
 'use strict';
 const {describe, it, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const {spawn} = require('child_process');
+const {spawn, execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
@@ -274,6 +274,93 @@ describe('the browser version', {concurrency: true}, () => {
     assert.match(await page.textContent('#status'), new RegExp(`Practice from frame ${takeover} of the run`));
     assert.deepEqual(problems, []);
     await page.close();
+  });
+
+  // A board of its own whose secret and clock are the test's, so that its
+  // day's seed is known (1886245954 for 2026-12-18, see
+  // tests/board/clear-daily.txt, a clear of that seed).
+  it("today's challenge: the board page's Today shows the day's seed and its entries live, its tabs fit a phone, and Play today's challenge plays that seed", async (t) => {
+    const database = path.join(WORK, `daily-${process.pid}.sqlite`);
+    for (const suffix of ['', '-wal', '-shm']) fs.rmSync(database + suffix, {force: true});
+    execFileSync(process.env.BOARD_BINARY, ['list', '--database', database]);
+    execFileSync('python3', ['-c', `import sqlite3, sys
+with sqlite3.connect(sys.argv[1]) as db:
+    db.execute("INSERT INTO settings (key, value) VALUES ('daily_secret', 'daily-test-secret')")`, database]);
+    const server = spawn(process.env.BOARD_BINARY,
+                         ['serve', '--listen', '127.0.0.1:0', '--database', database, '--site', process.env.WEB_SITE,
+                          '--rate', '0', '--seed-board', '7'],
+                         {stdio: ['ignore', 'pipe', 'inherit'],
+                          env: {...process.env, MOSSFALCON_BOARD_CLOCK: '2026-12-18T12:00:00Z'}});
+    t.after(() => server.kill());
+    const boardUrl = await new Promise((resolve, reject) => {
+      server.stdout.on('data', (chunk) => {
+        const match = /listening on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
+        if (match) resolve(match[1]);
+      });
+      server.on('exit', (code) => reject(new Error(`the board exited with ${code}`)));
+    });
+    const browser = await ownBrowser(t);
+    const board = await browser.newPage();
+    const boardProblems = [];
+    board.on('console', (message) => {
+      if (message.type() === 'error') boardProblems.push(message.text());
+    });
+    await board.goto(boardUrl + '?category=daily');
+    const about = await board.textContent('#live .about');
+    // The board's clock started at noon a moment ago.
+    assert.match(about, /^Today's challenge, 2026-12-18: everyone on seed 1886245954, (12 h 0|11 h 59) min left\./);
+    assert.match(await board.textContent('#live'), /No times yet/);
+    assert.equal(await board.textContent('nav.tabs [aria-current]'), 'Today');
+    await board.evaluate(() => { window.sameDocument = true; });
+
+    const daily = fs.readFileSync(path.join(REPO, 'tests/board/clear-daily.txt'), 'utf8');
+    const sent = await fetch(boardUrl + 'api/runs', {
+      method: 'POST',
+      headers: {'Content-Type': 'application/json'},
+      body: JSON.stringify({name: 'Cy', run: daily}),
+    });
+    const kept = await sent.json();
+    assert.equal(sent.status, 201, JSON.stringify(kept));
+    assert.deepEqual(kept.categories, [{category: 'daily', date: '2026-12-18', rank: 1}, {category: 'open', rank: 1}]);
+    await waitFor(board, () => document.querySelectorAll('#live tbody tr').length === 1, null, 15);
+    const row = await board.$$eval('#live tbody tr td', (cells) => cells.slice(0, 3).map((cell) => cell.textContent));
+    assert.deepEqual(row, ['1', 'Cy', '00:53:233']);
+    assert.equal(await board.evaluate(() => window.sameDocument), true, 'shown without a reload');
+
+    // At a phone's width every tab is on the screen, apart from the others,
+    // and large enough to tap; nothing scrolls sideways.
+    await board.setViewportSize({width: 390, height: 844});
+    assert.ok(await board.evaluate(() => document.documentElement.scrollWidth) <= 390);
+    const tabs = await board.$$eval('nav.tabs a', (links) => links.map((link) => {
+      const box = link.getBoundingClientRect();
+      return {text: link.textContent, left: box.left, right: box.right, top: box.top, bottom: box.bottom};
+    }));
+    assert.deepEqual(tabs.map((tab) => tab.text), ['Today', 'Seed 7', 'Open', 'Assisted']);
+    for (const [i, tab] of tabs.entries()) {
+      assert.ok(tab.left >= 0 && tab.right <= 390, `${tab.text} on the screen: ${JSON.stringify(tab)}`);
+      assert.ok(tab.bottom - tab.top >= 24, `${tab.text} tall enough to tap: ${JSON.stringify(tab)}`);
+      for (const other of tabs.slice(i + 1)) {
+        const apart = other.left >= tab.right || other.right <= tab.left || other.top >= tab.bottom ||
+                      other.bottom <= tab.top;
+        assert.ok(apart, `${tab.text} and ${other.text} apart`);
+      }
+    }
+    await board.screenshot({path: path.join(WORK, 'board-daily-phone.png')});
+    await board.click('nav.tabs >> text=Open');
+    await waitFor(board, () => /the seed's luck counts here/.test(document.body.textContent), null, 15);
+    assert.equal(await board.textContent('nav.tabs [aria-current]'), 'Open');
+    await board.goto(boardUrl + '?category=daily');
+
+    // Play today's challenge: the game page asks its board for the day's
+    // seed, says so, and the game it records is on that seed.
+    await board.setViewportSize({width: 1000, height: 600});
+    await Promise.all([board.waitForNavigation(), board.click('text=Play today\'s challenge')]);
+    assert.equal(new URL(board.url()).search, '?daily');
+    await waitFor(board, () => typeof Module !== 'undefined' && Module.vesk && Module.vesk.frames() > 0, null, 120);
+    assert.equal(await board.textContent('#daily'), "Today's challenge, 2026-12-18");
+    const record = await board.evaluate(() => Module.vesk.record());
+    assert.equal(record.split('\n')[0], 'seed 1886245954');
+    assert.deepEqual(boardProblems, []);
   });
 
   it('a game over played by keys: its download passes the verifier, its link and the file play it again', async (t) => {
