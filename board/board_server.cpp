@@ -21,6 +21,10 @@ using nlohmann::json;
 
 constexpr const char* JSON_TYPE = "application/json; charset=utf-8";
 constexpr int LARGEST_PAGE = 100;
+constexpr const char* GAME_POLICY =
+    "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+    "connect-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:; "
+    "base-uri 'none'; form-action 'none'";
 
 void answer(httplib::Response& response, int status, const json& body) {
     response.status = status;
@@ -121,6 +125,11 @@ void BoardServer::route() {
     if (settings.site) {
         // The library's mount point refuses paths that climb out of the folder.
         http.set_mount_point("/play/", *settings.site);
+        // As web/serve.js serves the site: only the site's own scripts run,
+        // and the game's WebAssembly compiles ('wasm-unsafe-eval').
+        http.set_file_request_handler([](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Security-Policy", GAME_POLICY);
+        });
         http.Get("/play", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/play/");
         });

@@ -10,12 +10,20 @@ const root = path.resolve(process.argv[2] || '.');
 const port = Number(process.argv[3] || 8080);
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.txt': 'text/plain; charset=utf-8',
   '.json': 'application/json',
 };
+
+// The page runs no script but the site's own files, and loads nothing from
+// elsewhere; compiling the game's WebAssembly needs 'wasm-unsafe-eval'. The
+// board serves the site with the same policy (board/board_server.cpp).
+const POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+               "connect-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:; " +
+               "base-uri 'none'; form-action 'none'";
 
 const server = http.createServer((request, response) => {
   let name;
@@ -40,6 +48,8 @@ const server = http.createServer((request, response) => {
     response.writeHead(200, {
       'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      'Content-Security-Policy': POLICY,
+      'X-Content-Type-Options': 'nosniff',
     });
     response.end(body);
   });

@@ -101,7 +101,16 @@ async function openGame(address, browser = session.browser) {
     if (message.type() === 'log') output.push(message.text());
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  // The page's policy refuses anything but its own files: a refusal is a
+  // fault of the page, whichever way the browser reports it.
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error(`policy violation: ${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
   await page.goto(address.startsWith('http') ? address : session.baseUrl + address);
+  const policy = (await page.evaluate(() => fetch(location.href).then((r) => r.headers.get('Content-Security-Policy'))));
+  assert.match(policy || '', /script-src 'self' 'wasm-unsafe-eval';/, `the page's policy: ${policy}`);
   return {page, problems, output};
 }
 
