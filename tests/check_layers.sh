@@ -6,6 +6,10 @@
 # programs need none of it; token/ and game/ speak to the platform through
 # the framework alone; framework/ sees nothing of token/ or game/; token/
 # sees nothing of ours; emscripten itself is seen by framework/web/ alone.
+# Above them, the board (board/) and the tools (tools/: the resource makers
+# and the clear finder) run on the cores with no window: no platform header,
+# nothing of the platform side or of the game's windowed hosts; and the
+# tools see nothing of the board.
 set -u
 cd "$1" || exit 1
 status=0
@@ -30,5 +34,9 @@ check 'framework/window/' "the windowed platform included by the core (only game
 check 'game/|token/' "framework/ includes the layers above it" framework
 check 'framework/|game/' "token/ includes the layers beside or above it" token
 check 'emscripten' "emscripten headers outside framework/web/" --exclude-dir=web framework token game
-[ "$status" = 0 ] && echo "the cores (framework/, token/, game/ but its windowed host) include no platform header; framework/ and token/ include nothing above them; only framework/web/ sees emscripten"
+check "$platform|emscripten" "platform headers in the board or the tools" board tools
+windowed='framework/window/|framework/web/|game/game_host|game/viewer_host'
+check "$windowed" "the platform side or a windowed host included by the board or the tools" board tools
+check 'board/' "the tools include the board" tools
+[ "$status" = 0 ] && echo "the cores (framework/, token/, game/ but its windowed host) include no platform header; framework/ and token/ include nothing above them; only framework/web/ sees emscripten; board/ and tools/ include no platform header, platform side or windowed host, and tools/ nothing of board/"
 exit "$status"
