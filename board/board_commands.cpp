@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "board/board_server.h"
@@ -32,6 +34,21 @@ std::string standing(const StoredRun& run) {
         boards += (boards.empty() ? "" : ", ") + category.key();
     }
     return (run.review == StoredRun::PENDING ? "pending: " : "on the board: ") + boards;
+}
+
+// The browser version installed with the board (beside it in the same
+// prefix), for a board told no --site; nothing when there is none.
+std::optional<std::string> installedSite() {
+#ifdef MOSSFALCON_INSTALLED_SITE
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    const std::filesystem::path site = program.parent_path() / MOSSFALCON_INSTALLED_SITE;
+    if (std::filesystem::is_regular_file(site / "index.html", error)) {
+        return site.lexically_normal().string();
+    }
+#endif
+    return std::nullopt;
 }
 
 // A run's id as a moderator types it; 0 for what is not one.
@@ -98,7 +115,9 @@ int BoardCommands::serve(const BoardOptions& options) {
         reverify(
             *store, [&](const std::string& file) { return pool.prove(file); }, std::cerr);
     }
-    BoardServer server(*store, pool, options.serve);
+    ServeSettings settings = options.serve;
+    if (!settings.site) settings.site = installedSite();
+    BoardServer server(*store, pool, settings);
     const int port = server.bind();
     const std::string& host = options.serve.host;
     const bool ipv6 = host.find(':') != std::string::npos;

@@ -83,6 +83,23 @@ install(TARGETS mossfalcon-board RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCH
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.service
         DESTINATION lib/systemd/system)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
+# The browser version, which an installed board serves under /play/ when no
+# --site is given: built by this build with Debian's emscripten (web/build.sh,
+# the web preset, in BUILD/web), so that a package carries the game's page
+# beside the board. Off for a build of the game alone (scripts/play.sh); the
+# test command's build and the README's package build turn it on.
+option(MOSSFALCON_WEB_SITE "Build the browser version and install it for the board" OFF)
+if(MOSSFALCON_WEB_SITE)
+  add_custom_target(web_site ALL
+    COMMAND bash ${PROJECT_SOURCE_DIR}/web/build.sh ${PROJECT_BINARY_DIR}/web
+    COMMENT "The browser version (web/build.sh, emscripten)"
+    VERBATIM)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/web/site/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/site)
+endif()
+# Where the installed board finds that site, from its own directory.
+file(RELATIVE_PATH board_to_site /prefix/${MOSSFALCON_INSTALL_LAUNCHERDIR}
+     /prefix/${MOSSFALCON_INSTALL_DATADIR}/site)
+target_compile_definitions(mossfalcon_board PRIVATE MOSSFALCON_INSTALLED_SITE="${board_to_site}")
 install(PROGRAMS ${packaging_out}/mossfalcon DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

@@ -53,6 +53,10 @@ for file in font/font.bmp vesk.bmp sound/falcon.wav sound/damage.wav sound/destr
     cmp "$root/share/games/mossfalcon/resource/$file" "$(dirname "$0")/../../resource/$file" ||
         fail "resource/$file not installed as it is in the repository"
 done
+# The browser version, which the installed board serves under /play/.
+for file in index.html page.js mossfalcon.js mossfalcon.wasm mossfalcon.data replays/index.txt; do
+    [ -s "$root/share/games/mossfalcon/site/$file" ] || fail "site/$file missing from the package"
+done
 desktops=("$root"/share/applications/*.desktop)
 [ ${#desktops[@]} -eq 1 ] && [ -f "${desktops[0]}" ] || fail "expected one desktop entry"
 app_id=$(basename "${desktops[0]}" .desktop)
