@@ -195,7 +195,7 @@ TEST(VerifyCommand, HelpSaysHowToUseIt) {
     const VerifyResult result = runVerifier({"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* part :
-         {"usage: mossfalcon-verify [--json] [--trace OUT] [--seed N] FILE",
+         {"usage: mossfalcon-verify [--json] [--splits] [--trace OUT] [--seed N] FILE", "--splits",
           "GAME CLEAR mm:ss:mmm frame N", "PRACTICE from frame N", "--json", "--trace OUT",
           "Exit status", "check FRAME DIGEST", "3 when a check differs"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
@@ -247,12 +247,11 @@ TEST_P(VerifyMismatchTest, NamesTheFirstCheckThatDiffersAndClaimsNothing) {
     const int from = GetParam().lastMatched ? *GetParam().lastMatched + 1 : 0;
     const nlohmann::json lastMatched =
         GetParam().lastMatched ? nlohmann::json(*GetParam().lastMatched) : nlohmann::json();
-    EXPECT_EQ(nlohmann::json::parse(json.out),
-              (nlohmann::json{{"mismatch",
-                               {{"check", GetParam().check},
-                                {"lastMatched", lastMatched},
-                                {"from", from},
-                                {"to", GetParam().check}}}}));
+    EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"mismatch",
+                                                                {{"check", GetParam().check},
+                                                                 {"lastMatched", lastMatched},
+                                                                 {"from", from},
+                                                                 {"to", GetParam().check}}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
