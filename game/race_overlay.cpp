@@ -4,9 +4,12 @@
 #include <cctype>
 
 #include "framework/draw.h"
+#include "game/game_run.h"
 #include "game/grid.h"
 #include "game/level.h"
 #include "game/play_time.h"
+#include "game/pools.h"
+#include "game/scene_main.h"
 
 namespace {
 
@@ -22,6 +25,12 @@ struct Colour {
 constexpr Colour AHEAD{96, 255, 96};
 constexpr Colour BEHIND{255, 112, 112};
 constexpr Colour EVEN{255, 255, 255};
+
+// As drawChar places a glyph.
+bool sameCell(float x, float y, float otherX, float otherY) {
+    return static_cast<int>(x) / CELL == static_cast<int>(otherX) / CELL &&
+           laneOf(y) == laneOf(otherY);
+}
 
 Colour colourOf(const std::optional<int>& gainMs) {
     if (!gainMs || *gainMs == 0) return EVEN;
@@ -48,8 +57,16 @@ RaceOverlay::RaceOverlay(RacedGame compared) : Race(std::move(compared)) {
 void RaceOverlay::drawOver() const {
     Vesk_setBlendMode(BLEND_ALPHA);
     if (const GhostFrame* g = ghost()) {
-        if (g->shipAlive) drawChar(">", g->shipX, g->shipY, GHOST_ALPHA);
-        if (g->shotShown) drawChar("#", g->shotX, g->shotY, GHOST_ALPHA);
+        // Over the game's own glyph a ghost would only dull its shade.
+        const Player& ship = scene->player;
+        if (g->shipAlive && !(ship.alive && sameCell(ship.x, ship.y, g->shipX, g->shipY))) {
+            drawChar(">", g->shipX, g->shipY, GHOST_ALPHA);
+        }
+        const Shot& shot = shots->getArray()[0];
+        const bool shotShown = shot.alive && Shot::showsAt(shot.life);
+        if (g->shotShown && !(shotShown && sameCell(shot.x, shot.y, g->shotX, g->shotY))) {
+            drawChar("#", g->shotX, g->shotY, GHOST_ALPHA);
+        }
     }
     if (const SplitGain* split = splitShown()) drawSplit(*split);
     if (const std::vector<SplitTime>* splits = endTable()) drawTable(*splits);
@@ -92,7 +109,7 @@ void RaceOverlay::drawTable(const std::vector<SplitTime>& splits) const {
         const int column = split / TABLE_ROWS;
         const int row = split % TABLE_ROWS + 1;
         Vesk_drawText(COLUMN_CENTRES[column], RACE_TABLE_TOP + row * RACE_TABLE_PITCH, 1.0f,
-                      colour.r, colour.g, colour.b, 255, "%-7s %s %s %-6s", names[index].c_str(),
+                      colour.r, colour.g, colour.b, 255, "%-7s %s %s %6s", names[index].c_str(),
                       mineText.c_str(), theirText.c_str(), gain ? gainText(*gain).c_str() : "");
     }
 }

@@ -9,7 +9,7 @@
 
 // A race as the window shows it, over the game's own picture and hiding
 // nothing of it: the ghost, the compared ship and its mirror, dim in their
-// cells (on the ship itself it leaves the ship as it is); a split's gain for
+// cells (not drawn over the ship's or the mirror's own cell); a split's gain for
 // two seconds in the grey between the timer and the band; and on an end
 // screen the table of that game's splits with both times, above the timer.
 class RaceOverlay final : public Race {
