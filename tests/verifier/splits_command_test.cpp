@@ -65,6 +65,24 @@ std::string clearCutAt1000() {
     return path;
 }
 
+// The clear's input to frame 437, then nothing: the ship, left in lane 0
+// while the stage waits at its entry of 300, is hit in frame 572 and the
+// game over screen shows in 602 (wave 1 reached, 542 play frames: 9 s and
+// 2 frames, 033 ms); fire in frame 620 goes back to the title, where the
+// file ends in frame 640. The stage clock stands at 301 on the game over
+// screen: the next game has reached nothing.
+std::string clearLostAfterWaveOne() {
+    std::ifstream in(SPLIT_REPLAYS + "/clear-seed-7.txt");
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        const bool frameLine = !line.empty() && line[0] >= '0' && line[0] <= '9';
+        if (!frameLine || std::stoi(line) <= 437) text += line + "\n";
+    }
+    const std::string path = scratchDirectory() + "/clear-lost.txt";
+    std::ofstream(path) << text << "620 key=32\n621\n640\n";
+    return path;
+}
+
 TEST(VerifySplits, EachGameGetsTheSplitsItReachedAfterItsLine) {
     struct Case {
         std::string file;
@@ -74,6 +92,8 @@ TEST(VerifySplits, EachGameGetsTheSplitsItReachedAfterItsLine) {
         {SPLIT_REPLAYS + "/clear-seed-7.txt",
          "GAME CLEAR 00:53:516 frame 3271\n" + splitLines(std::size(CLEAR_SPLITS))},
         {clearCutAt1000(), "PLAY 00:16:166 frame 1000\n" + splitLines(3)},
+        {clearLostAfterWaveOne(),
+         "GAME OVER 00:09:033 frame 602\n" + splitLines(1) + "TITLE 00:00:000 frame 640\n"},
         // Both games end before the clock reaches the first wait.
         {SPLIT_REPLAYS + "/game-over-and-again.txt",
          "GAME OVER 00:02:333 frame 200\nPLAY 00:03:150 frame 519\n"},
