@@ -76,7 +76,7 @@ int runGame(int argc, char** argv) {
         RunFiles files = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
         registerSounds();
-        if (options.watch) watchRun(options, files.trace.get(), files.outcomes.get());
+        if (options.watch) watchRun(options, files.trace.get(), files.outcomes.get(), race.get());
         GameRun run(files.trace.get());
         run.setObserver(race.get());
         run.start();

@@ -84,6 +84,13 @@ Race::Race(RacedGame compared) : against(std::move(compared)) {
 
 void Race::afterLogic(uint32_t frame, const SceneMain& scene,
                       const std::optional<GameOutcome>& ended) {
+    // A viewer's seek plays its run again from frame 0.
+    if (frame == 0) {
+        timer.reset();
+        reached.clear();
+        seenInGame = 0;
+        endedGame.reset();
+    }
     timer.afterLogic(frame, scene, ended);
     lastFrame = frame;
     const auto& games = timer.games();

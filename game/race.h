@@ -43,7 +43,8 @@ inline constexpr uint32_t SPLIT_SHOWN_FRAMES = 2 * 60;
 // by play frames (the ghost at play frame N is the compared ship at its play
 // frame N, whenever either left the title). It only reads the game's state:
 // the race's own logic is a normal game's. Every game of the race is run
-// against the same compared game.
+// against the same compared game. A run played again from frame 0 (a
+// viewer's seek) starts the race again.
 class Race : public FrameObserver {
 public:
     // Plays the run in `file` with the core, as the verifier does, and keeps

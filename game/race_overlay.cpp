@@ -69,7 +69,8 @@ void RaceOverlay::drawOver() const {
         }
     }
     if (const SplitGain* split = splitShown()) drawSplit(*split);
-    if (const std::vector<SplitTime>* splits = endTable()) drawTable(*splits);
+    const std::vector<SplitTime>* splits = endTable();
+    if (splits && tableShown) drawTable(*splits);
 }
 
 // "WAVE 2 +1:000" in the colour of the gain; a split the compared game never

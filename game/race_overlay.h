@@ -20,12 +20,15 @@ public:
 
     explicit RaceOverlay(RacedGame compared);
     void drawOver() const override;
+    // The end screens' table, drawn or not (drawn unless told).
+    void showTable(bool shown) { tableShown = shown; }
 
 private:
     void drawSplit(const SplitGain& split) const;
     void drawTable(const std::vector<SplitTime>& splits) const;
 
     std::vector<std::string> names;  // the splits' names as drawn
+    bool tableShown = true;
 };
 
 // Where the overlay draws: the split line's centre, the ghost's alpha, the

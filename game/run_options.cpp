@@ -7,16 +7,14 @@
 
 namespace {
 
-// A race is always on the raced run's seed.
+// A race is always on the raced run's seed; a watched run keeps its own.
 void readRace(RunOptions& options) {
     const char* race = std::getenv(RACE_VARIABLE);
     if (!race) return;
     if (!*race) throw VeskError(std::string(RACE_VARIABLE) + ": empty file name");
-    if (options.watch) {
-        throw VeskError(std::string(RACE_VARIABLE) + ": a watched run is not raced");
-    }
     options.raceFile = race;
     options.race = Vesk_loadReplay(race, RACE_VARIABLE);
+    if (options.watch) return;
     const uint32_t seed = options.race->seed.value_or(0);
     if (options.seed && *options.seed != seed) {
         throw VeskError(std::string(RACE_VARIABLE) + ": " + race +

@@ -14,7 +14,8 @@
 // always keeps its pace). A replay may be watched with the viewer's controls
 // (MOSSFALCON_WATCH=1), and a watched run taken over is recorded as practice
 // (MOSSFALCON_PRACTICE). A game may race a recorded run (MOSSFALCON_RACE),
-// on that run's seed. Without them the game runs as usual.
+// on that run's seed, and a watched run be shown against one. Without them
+// the game runs as usual.
 struct RunOptions {
     std::optional<uint32_t> seed;
     std::optional<ReplayScript> replay;

@@ -5,10 +5,14 @@
 #include "game/play_time.h"
 #include "game/scene_main.h"
 
-SplitTimer::SplitTimer() : table(Level::splits()), played(1) {
+SplitTimer::SplitTimer() : table(Level::splits()) { reset(); }
+
+void SplitTimer::reset() {
+    played.assign(1, {});
     // A game reaches each split once: room for all of them, so that a frame
     // allocates nothing.
     played.back().reserve(table.size());
+    lastClock = 0;
 }
 
 void SplitTimer::afterLogic(uint32_t frame, const SceneMain& scene,

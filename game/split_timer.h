@@ -25,6 +25,8 @@ public:
 
     void afterLogic(uint32_t frame, const SceneMain& scene,
                     const std::optional<GameOutcome>& ended) override;
+    // Forgets every game: a run played again from frame 0.
+    void reset();
 
     // The games ended so far, then the game under way.
     const std::vector<std::vector<SplitTime>>& games() const { return played; }

@@ -131,14 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"RaceEmptyName",
                  {{"MOSSFALCON_RACE", ""}, {"MOSSFALCON_TRACE", "trace.jsonl"}},
                  nullptr,
-                 "MOSSFALCON_RACE: empty file name"},
-        // The viewer plays its run again from frame 0 at every seek.
-        BadValue{"RaceWatched",
-                 {{"MOSSFALCON_INPUT", "input.txt"},
-                  {"MOSSFALCON_WATCH", "1"},
-                  {"MOSSFALCON_RACE", "input.txt"}},
-                 "30 key=32\n",
-                 "MOSSFALCON_RACE: a watched run is not raced"}),
+                 "MOSSFALCON_RACE: empty file name"}),
     [](const ::testing::TestParamInfo<BadValue>& info) { return std::string(info.param.name); });
 
 // The game's pace, one frame each 16 ms; a replay asked to run unpaced

@@ -13,6 +13,7 @@
 #include "game/grid.h"
 #include "game/pools.h"
 #include "game/scene_main.h"
+#include "game/viewer.h"
 #include "game_fixture.h"
 
 // A race against the committed clear, played by the core frame by frame:
@@ -145,6 +146,32 @@ TEST_F(RaceTest, AComparedRunWithoutAClearRacesAsFarAsItWent) {
     EXPECT_EQ(raced->gains()[1].gainMs, -2000);
     EXPECT_EQ(Race::gainText(-2000), "-2:000");
     EXPECT_FALSE(raced->gains()[2].gainMs.has_value());
+}
+
+// Watched against the late run: a seek plays the clear again from frame 0,
+// and the race with it, so the gains are those of the frames up to the one
+// shown, however it was reached.
+TEST_F(RaceTest, AWatchedRunShowsTheGainsUpToTheFrameShown) {
+    const ReplayScript late = Vesk_loadReplay(LATE_RUN, "race test");
+    Race race(Race::survey(late, LATE_RUN, "race test"));
+    const ReplayScript clear = Vesk_loadReplay(CLEAR_RUN, "race test");
+    Viewer viewer(clear, *clear.seed, nullptr, &race);
+    struct Seek {
+        uint32_t frame;
+        size_t gains;
+        bool waveTwoShown;  // frames 654 to 773
+    };
+    const Seek seeks[] = {{800, 2, false}, {700, 2, true},  {100, 0, false},
+                          {654, 2, true},  {653, 1, false}, {3330, 11, false}};
+    for (const Seek& seek : seeks) {
+        viewer.seek(seek.frame);
+        ASSERT_EQ(race.gains().size(), seek.gains) << seek.frame;
+        if (seek.gains >= 2) {
+            EXPECT_EQ(race.gains()[1].gainMs, -2000) << seek.frame;
+        }
+        const SplitGain* shown = race.splitShown();
+        EXPECT_EQ(shown != nullptr && shown->split == 1, seek.waveTwoShown) << seek.frame;
+    }
 }
 
 TEST_F(RaceTest, GainsReadAsSecondsAndMilliseconds) {
