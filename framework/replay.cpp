@@ -391,3 +391,8 @@ void Vesk_recordCheck(uint32_t frame, uint64_t digest) {
     formatCheck(line, {frame, digest});
     writeLine(line);
 }
+
+void Vesk_recordComment(const std::string& text) {
+    if (!recording) return;
+    writeLine(("# " + text).c_str());
+}

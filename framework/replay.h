@@ -95,5 +95,8 @@ void Vesk_startRecording(const std::string& fileName, uint32_t seed, const std::
                          std::optional<uint32_t> practiceFrom = std::nullopt);
 void Vesk_stopRecording();
 bool Vesk_isRecording();
+// Writes a comment line, "# TEXT", which a reader skips: a note of the
+// program's in its recording. A no-op when not recording.
+void Vesk_recordComment(const std::string& text);
 // Writes a check line, allocating nothing; a no-op when not recording.
 void Vesk_recordCheck(uint32_t frame, uint64_t digest);

@@ -99,6 +99,7 @@ bool Vesk_hasBgm() { return Vesk_platform().hasMusic(); }
 
 void Vesk_setSoundObserver(SoundObserver newObserver) { soundObserver = newObserver; }
 void Vesk_setSoundSilent(bool isSilent) { silent = isSilent; }
+bool Vesk_isSoundSilent() { return silent; }
 
 void Vesk_setSoundMuted(bool isMuted) {
     if (isMuted == muted) return;

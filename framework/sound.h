@@ -27,6 +27,7 @@ void Vesk_setSoundObserver(SoundObserver observer);
 // the audio device or the resources (the verifier, logic tests). An unknown
 // key still raises, as it does with sound.
 void Vesk_setSoundSilent(bool silent);
+bool Vesk_isSoundSilent();
 
 // For a viewer, which plays a run's frames faster than heard, backwards
 // and by seeks: while muted, calls are only told to the observer, as when

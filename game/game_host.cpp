@@ -12,6 +12,7 @@
 #include "framework/window/window.h"
 #include "game/game_run.h"
 #include "game/outcome_writer.h"
+#include "game/race_overlay.h"
 #include "game/run_options.h"
 #include "game/trace_writer.h"
 #include "game/viewer_host.h"
@@ -48,6 +49,7 @@ RunFiles applyRunOptions(const RunOptions& options) {
         }
         if (!options.recordFile.empty()) {
             Vesk_startRecording(options.recordFile, Vesk_getSeed(), RECORD_VARIABLE);
+            if (options.race) Vesk_recordComment("race against " + options.raceFile);
         }
     } catch (const VeskError&) {
         if (files.trace) std::remove(options.traceFile.c_str());
@@ -69,11 +71,14 @@ int runGame(int argc, char** argv) {
         // First, so that a replay builds its input on the SDL platform.
         Vesk_useSdlPlatform();
         const RunOptions options = readRunOptions();
+        // Its run is played before this run's own input, seed and files start.
+        const std::unique_ptr<RaceOverlay> race = RaceOverlay::start(options);
         RunFiles files = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
         registerSounds();
-        if (options.watch) watchRun(options, files.trace.get(), files.outcomes.get());
+        if (options.watch) watchRun(options, files.trace.get(), files.outcomes.get(), race.get());
         GameRun run(files.trace.get());
+        run.setObserver(race.get());
         run.start();
         const FrameEnd end = options.unpaced ? FrameEnd::UNPACED : FrameEnd::PACED;
         // No exit of its own: the quit request arrives as an error from the wait.

@@ -6,6 +6,7 @@
 #include "framework/input.h"
 #include "framework/random.h"
 #include "framework/sound.h"
+#include "game/frame_observer.h"
 #include "game/state_digest.h"
 #include "game/trace_writer.h"
 
@@ -41,8 +42,13 @@ void GameRun::step(bool drawn) {
     if (nextFrame > 0 && nextFrame % CHECK_INTERVAL == 0 && Vesk_isRecording()) {
         Vesk_recordCheck(nextFrame, StateDigest::of(*scene, nextFrame));
     }
+    if (observer) {
+        observer->afterLogic(nextFrame, *scene,
+                             GameOutcome::endedIn(stateBeforeStep, *scene, nextFrame));
+    }
     if (drawn) {
         scene->draw();
+        if (observer) observer->drawOver();
         Vesk_drawFps(320, 470);
         Vesk_flip();
     }

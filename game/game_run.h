@@ -8,6 +8,7 @@
 #include "game/game_outcome.h"
 #include "game/scene_main.h"
 
+class FrameObserver;
 class TraceWriter;
 
 // The game's frame time, in milliseconds.
@@ -37,7 +38,9 @@ void registerSounds();
 //      and while recording, in every CHECK_INTERVAL-th frame, the check
 //      line (StateDigest) of that same state. Nothing after this changes
 //      the state, so the verifier takes its digests after step();
-//   3. when drawn: the scene, the frame rate, the buffer swap;
+//      An observer, when one follows the run, is told that state next;
+//   3. when drawn: the scene, the observer's drawing over it, the frame
+//      rate, the buffer swap;
 //   4. the end of the frame: the wait, which takes the next snapshot and
 //      raises the quit request.
 class GameRun {
@@ -52,6 +55,9 @@ public:
 
     // Where the next frames' trace lines go (none: no lines).
     void setTrace(TraceWriter* newTrace) { trace = newTrace; }
+
+    // Who follows the next frames (none: nobody). It only reads the state.
+    void setObserver(FrameObserver* newObserver) { observer = newObserver; }
 
     // A new scene on its title; frame 0 comes next.
     void start();
@@ -78,6 +84,7 @@ public:
 
 private:
     TraceWriter* trace;
+    FrameObserver* observer = nullptr;
     uint32_t nextFrame = 0;
     int stateBeforeStep = 0;
 };

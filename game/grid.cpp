@@ -3,12 +3,13 @@
 #include "framework/draw.h"
 #include "framework/input.h"
 
-void drawChar(const std::string& text, float x, float y) {
+void drawChar(const std::string& text, float x, float y, uint8_t alpha) {
     // Written as a negated range so that a NaN position draws nothing too.
     if (!(y >= BAND_TOP && y <= BAND_BOTTOM)) return;
     // Truncation toward zero keeps a position down to -25.99 in column 0.
     const int px = static_cast<int>(x) / CELL * CELL + CELL / 2;
-    Vesk_drawString(text, static_cast<float>(px), laneCentre(laneOf(y)), 3.0f, 255, 255, 255, 255);
+    Vesk_drawString(text, static_cast<float>(px), laneCentre(laneOf(y)), 3.0f, 255, 255, 255,
+                    alpha);
 }
 
 bool pressedUp() { return Vesk_isKeyPushed(VeskKey::SDLK_UP) || Vesk_isJoyDirPushed(JOY_UP); }

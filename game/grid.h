@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "token/token.h"
@@ -31,8 +32,9 @@ inline constexpr int laneOf(float y) {
 }
 
 // Draws the text, white at scale 3, centred in the grid cell that holds
-// (x, y); nothing outside the band. Selects no blend mode.
-void drawChar(const std::string& text, float x, float y);
+// (x, y); nothing outside the band. Selects no blend mode. Below 255,
+// `alpha` dims it where blending weighs it.
+void drawChar(const std::string& text, float x, float y, uint8_t alpha = 255);
 
 // True only in the frame of a press.
 bool pressedUp();

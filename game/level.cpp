@@ -151,6 +151,28 @@ void Level::draw() {
     }
 }
 
+const std::vector<StageSplit>& Level::splits() {
+    static const std::vector<StageSplit> table = [] {
+        std::vector<StageSplit> result;
+        int waves = 0;
+        for (const Entry& entry : TIMETABLE) {
+            for (int i = 0; i < entry.placementCount; i++) {
+                if (entry.placements[i].kind == Enemy::BOSS) {
+                    result.push_back({"boss", entry.time, false});
+                }
+            }
+            // A waiting entry moves the clock one past itself as it is
+            // performed, and the clock stands there until the field is empty.
+            if (entry.waits) {
+                result.push_back({"wave " + std::to_string(++waves), entry.time + 1, false});
+            }
+        }
+        result.push_back({"clear", 0, true});
+        return result;
+    }();
+    return table;
+}
+
 void Level::popLetter() {
     if (!remaining.empty()) remaining.remove_prefix(1);
 }

@@ -1,8 +1,30 @@
 #include "game/run_options.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "framework/error.h"
+
+namespace {
+
+// A race is always on the raced run's seed; a watched run keeps its own.
+void readRace(RunOptions& options) {
+    const char* race = std::getenv(RACE_VARIABLE);
+    if (!race) return;
+    if (!*race) throw VeskError(std::string(RACE_VARIABLE) + ": empty file name");
+    options.raceFile = race;
+    options.race = Vesk_loadReplay(race, RACE_VARIABLE);
+    if (options.watch) return;
+    const uint32_t seed = options.race->seed.value_or(0);
+    if (options.seed && *options.seed != seed) {
+        throw VeskError(std::string(RACE_VARIABLE) + ": " + race +
+                        ": a race is played on its run's seed, " + std::to_string(seed) + ", not " +
+                        std::to_string(*options.seed));
+    }
+    options.seed = seed;
+}
+
+}  // namespace
 
 RunOptions readRunOptions() {
     RunOptions options;
@@ -43,5 +65,6 @@ RunOptions readRunOptions() {
         throw VeskError(std::string(RECORD_VARIABLE) + ": a watched run is not recorded; " +
                         PRACTICE_VARIABLE + " records a take-over");
     }
+    readRace(options);
     return options;
 }

@@ -13,7 +13,9 @@
 // (MOSSFALCON_UNPACED=1, honoured only with a replay, so that play by hand
 // always keeps its pace). A replay may be watched with the viewer's controls
 // (MOSSFALCON_WATCH=1), and a watched run taken over is recorded as practice
-// (MOSSFALCON_PRACTICE). Without them the game runs as usual.
+// (MOSSFALCON_PRACTICE). A game may race a recorded run (MOSSFALCON_RACE),
+// on that run's seed, and a watched run be shown against one. Without them
+// the game runs as usual.
 struct RunOptions {
     std::optional<uint32_t> seed;
     std::optional<ReplayScript> replay;
@@ -23,6 +25,8 @@ struct RunOptions {
     bool unpaced = false;
     bool watch = false;
     std::string practiceFile;
+    std::string raceFile;
+    std::optional<ReplayScript> race;
 };
 
 // The variables' names, here only: messages that open their files, and
@@ -35,7 +39,8 @@ inline constexpr const char* OUTCOMES_VARIABLE = "MOSSFALCON_OUTCOMES";
 inline constexpr const char* UNPACED_VARIABLE = "MOSSFALCON_UNPACED";
 inline constexpr const char* WATCH_VARIABLE = "MOSSFALCON_WATCH";
 inline constexpr const char* PRACTICE_VARIABLE = "MOSSFALCON_PRACTICE";
+inline constexpr const char* RACE_VARIABLE = "MOSSFALCON_RACE";
 
-// Reads and checks the eight variables; a bad value raises a VeskError that
+// Reads and checks the nine variables; a bad value raises a VeskError that
 // names the variable (and, for a file, the file and the line).
 RunOptions readRunOptions();

@@ -15,9 +15,8 @@ void Shot::update() {
     if (life < 1) alive = false;
 }
 
-// Steady for the first half of its life, then blinking.
 void Shot::draw() {
-    if (life >= 30 || life % 8 >= 4) drawChar("#", x, y);
+    if (showsAt(life)) drawChar("#", x, y);
 }
 
 Shot* addShot(float x, float y) {

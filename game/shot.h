@@ -11,6 +11,9 @@ public:
     virtual void update();
     virtual void draw();
 
+    // Steady for the first half of its life, then blinking.
+    static bool showsAt(int life) { return life >= 30 || life % 8 >= 4; }
+
     int life = 0;
 };
 

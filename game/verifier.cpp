@@ -34,10 +34,11 @@ Verifier::Verifier() {
     registerSounds();
 }
 
-RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace) {
+RunReport Verifier::play(const ReplayScript& script, TraceWriter* trace, FrameObserver* observer) {
     uint32_t lastFrame = script.frames.empty() ? 0 : script.frames.back().frame;
     if (!script.checks.empty()) lastFrame = std::max(lastFrame, script.checks.back().frame);
     GameRun run(trace);
+    run.setObserver(observer);
     // A recording always carries its seed; a hand-written file without one
     // plays as seed 0.
     run.startWithoutWindow(script.seed.value_or(0), &script);

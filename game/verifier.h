@@ -8,6 +8,7 @@
 #include "framework/replay.h"
 #include "game/game_outcome.h"
 
+class FrameObserver;
 class TraceWriter;
 
 // The first check of a file whose digest is not the game's: the run and the
@@ -52,5 +53,7 @@ public:
     // its last line (a frame line or a check). Each game gets an outcome; a
     // trace, when given, gets the game's own line for every frame. At each
     // check's frame the state after the logic is digested and compared.
-    RunReport play(const ReplayScript& script, TraceWriter* trace = nullptr);
+    // An observer, when given, follows every frame played.
+    RunReport play(const ReplayScript& script, TraceWriter* trace = nullptr,
+                   FrameObserver* observer = nullptr);
 };

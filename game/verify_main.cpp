@@ -11,6 +11,7 @@
 
 #include "framework/replay.h"
 #include "game/run_options.h"
+#include "game/split_timer.h"
 #include "game/trace_writer.h"
 #include "game/verifier.h"
 
@@ -24,7 +25,7 @@ constexpr int NOT_THE_GAME = 3;
 // {RECORD}, {INPUT} and {TRACE} stand for the run variables, which are
 // named where they are read.
 constexpr const char* HELP =
-    "usage: mossfalcon-verify [--json] [--trace OUT] [--seed N] FILE\n"
+    "usage: mossfalcon-verify [--json] [--splits] [--trace OUT] [--seed N] FILE\n"
     "\n"
     "Plays the run recorded in FILE through the game's own rules, with no\n"
     "window, no sound and no waiting, and prints one line for each game in it:\n"
@@ -58,6 +59,11 @@ constexpr const char* HELP =
     "               {\"practice\": {\"from\"}} for a practice run; for a run\n"
     "               that does not match, {\"mismatch\": {\"check\", \"lastMatched\",\n"
     "               \"from\", \"to\"}}, the frames where the two part\n"
+    "  --splits     after each game's line, the moments of the stage it reached,\n"
+    "               a line each: 'wave 3  00:21:350  frame 1311' (each wait of\n"
+    "               the stage as its clock runs on again, the boss's placement,\n"
+    "               the clear); with --json, each game's object gets \"splits\",\n"
+    "               [{\"split\", \"time\", \"ms\", \"playTime\", \"frame\"}]\n"
     "  --trace OUT  write the state after every frame to OUT, one JSON object\n"
     "               a line, as {TRACE} does (without the clock)\n"
     "  --seed N     the generator's seed, for a file without a seed line\n"
@@ -84,6 +90,7 @@ struct Arguments {
     std::optional<std::string> seed;
     bool help = false;
     bool json = false;
+    bool splits = false;
 };
 
 // False on a command line that is not understood.
@@ -94,6 +101,8 @@ bool parse(int argc, char** argv, Arguments& arguments) {
             arguments.help = true;
         } else if (word == "--json") {
             arguments.json = true;
+        } else if (word == "--splits") {
+            arguments.splits = true;
         } else if ((word == "--trace" || word == "--seed") && i + 1 < argc) {
             (word == "--trace" ? arguments.trace : arguments.seed.emplace()) = argv[++i];
         } else if (word.empty() || word[0] == '-' || !arguments.file.empty()) {
@@ -105,13 +114,24 @@ bool parse(int argc, char** argv, Arguments& arguments) {
     return arguments.help || !arguments.file.empty();
 }
 
+// A game's line and its splits under it, or its object with "splits".
+std::string splitsOfGame(const GameOutcome& outcome, const std::vector<SplitTime>& splits,
+                         bool json) {
+    if (json) {
+        std::string object = outcome.json();
+        object.pop_back();
+        return object + ",\"splits\":" + SplitTimer::json(splits) + "}\n";
+    }
+    return outcome.line() + "\n" + SplitTimer::lines(splits, "  ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!parse(argc, argv, arguments)) {
         std::cerr << "usage: " << PROGRAM
-                  << " [--json] [--trace OUT] [--seed N] FILE (see --help)\n";
+                  << " [--json] [--splits] [--trace OUT] [--seed N] FILE (see --help)\n";
         return 2;
     }
     if (arguments.help) {
@@ -132,7 +152,9 @@ int main(int argc, char** argv) {
             trace = std::make_unique<TraceWriter>(arguments.trace, PROGRAM, false);
         }
         Verifier verifier;
-        const RunReport report = verifier.play(script, trace.get());
+        SplitTimer splits;
+        const RunReport report =
+            verifier.play(script, trace.get(), arguments.splits ? &splits : nullptr);
         if (report.mismatch) {
             if (arguments.json) std::cout << report.mismatch->json() << "\n";
             std::cerr << PROGRAM << ": " << arguments.file
@@ -162,8 +184,13 @@ int main(int argc, char** argv) {
                                          : "PRACTICE from frame " + from)
                       << "\n";
         }
-        for (const GameOutcome& outcome : report.outcomes) {
-            std::cout << (arguments.json ? outcome.json() : outcome.line()) << "\n";
+        for (size_t game = 0; game < report.outcomes.size(); ++game) {
+            const GameOutcome& outcome = report.outcomes[game];
+            if (!arguments.splits) {
+                std::cout << (arguments.json ? outcome.json() : outcome.line()) << "\n";
+            } else {
+                std::cout << splitsOfGame(outcome, splits.games()[game], arguments.json);
+            }
         }
         return 0;
     } catch (const std::exception& error) {

@@ -42,9 +42,11 @@ void drawLabel(std::string_view word, uint8_t level) {
 
 }  // namespace
 
-Viewer::Viewer(ReplayScript runScript, uint32_t runSeed, TraceWriter* traceWriter)
+Viewer::Viewer(ReplayScript runScript, uint32_t runSeed, TraceWriter* traceWriter,
+               FrameObserver* observer)
     : script(std::move(runScript)), seed(runSeed), trace(traceWriter) {
     survey();
+    run.setObserver(observer);
     seek(0);
 }
 

@@ -33,8 +33,10 @@ class Viewer {
 public:
     // Plays the run through once to learn where it ends (as the verifier
     // does: Escape held, or its last line) and where each game ends, then
-    // shows frame 0, playing at 1x.
-    Viewer(ReplayScript run, uint32_t seed, TraceWriter* trace);
+    // shows frame 0, playing at 1x. An observer, when given, follows every
+    // frame played from then on, the frames of seeks too.
+    Viewer(ReplayScript run, uint32_t seed, TraceWriter* trace,
+           FrameObserver* observer = nullptr);
 
     void command(ViewerCommand command);
     // Shows `frame`, or the last frame for one past it.

@@ -12,6 +12,7 @@
 #include "framework/replay.h"
 #include "game/controls.h"
 #include "game/outcome_writer.h"
+#include "game/race_overlay.h"
 #include "game/scene_main.h"
 #include "game/trace_writer.h"
 #include "game/viewer.h"
@@ -51,9 +52,10 @@ void writeOutcomes(Viewer& viewer, OutcomeWriter* outcomes) {
     }
 }
 
-void drawShown(const Viewer& viewer) {
+void drawShown(const Viewer& viewer, const RaceOverlay* race) {
     Vesk_clear();
     scene->draw();
+    if (race) race->drawOver();
     viewer.drawOverlay();
     Vesk_drawFps(320, 470);
     Vesk_flip();
@@ -72,13 +74,15 @@ void drawShown(const Viewer& viewer) {
 
 }  // namespace
 
-[[noreturn]] void watchRun(const RunOptions& options, TraceWriter* trace, OutcomeWriter* outcomes) {
-    Viewer viewer(*options.replay, options.seed.value_or(0), trace);
+[[noreturn]] void watchRun(const RunOptions& options, TraceWriter* trace, OutcomeWriter* outcomes,
+                           RaceOverlay* race) {
+    if (race) race->showTable(false);
+    Viewer viewer(*options.replay, options.seed.value_or(0), trace, race);
     watching = &viewer;
     ViewerKeys keys;
     try {
         for (;;) {
-            drawShown(viewer);
+            drawShown(viewer, race);
             Vesk_waitWithoutSample(FRAME_MS);
             keys.read();
             if (keys.held(VeskKey::SDLK_ESCAPE)) throw VeskError(VESK_QUIT_MESSAGE);
@@ -102,6 +106,7 @@ void drawShown(const Viewer& viewer) {
         throw;
     }
     watching = nullptr;
+    if (race) race->showTable(true);
     playOn(viewer.gameRun(), outcomes);
 }
 

@@ -6,6 +6,7 @@
 
 class TraceWriter;
 class OutcomeWriter;
+class RaceOverlay;
 
 // The windowed game watching MOSSFALCON_INPUT's run with the viewer's
 // controls: each drawn frame shows the frame the viewer rests on, with its
@@ -13,8 +14,11 @@ class OutcomeWriter;
 // with the quit request (Escape or closing the window, raised), or with a
 // take-over, after which the player plays on from the frame shown, paced,
 // as in the game's own loop. The window must be open and the sounds
-// registered.
-[[noreturn]] void watchRun(const RunOptions& options, TraceWriter* trace, OutcomeWriter* outcomes);
+// registered. A race, when given, follows the watched run (its splits' gains
+// and its ghost; its end table only once the run is taken over, the status
+// line holding the top of the screen until then).
+[[noreturn]] void watchRun(const RunOptions& options, TraceWriter* trace, OutcomeWriter* outcomes,
+                           RaceOverlay* race = nullptr);
 
 // The page's hold on the viewer, called between frames: a control by its
 // place in VIEWER_CONTROLS or a seek, carried out at the next drawn frame;

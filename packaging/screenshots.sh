@@ -6,7 +6,7 @@
 #   packaging/screenshots.sh [BUILD_DIR [OUT_DIR]]
 #
 # BUILD_DIR holds the built mossfalcon (default build/), OUT_DIR receives
-# title.png, play.png and clear.png (default docs/screenshots/). Needs
+# title.png, play.png, clear.png and race.png (default docs/screenshots/). Needs
 # xvfb-run, python3 and ImageMagick's convert; the clear shot replays
 # replays/clear-seed-*.txt, a recorded run that beats the boss.
 set -euo pipefail
@@ -47,13 +47,15 @@ with_shutter() {
         }'
 }
 
-# Runs the game on REPLAY in a fresh working directory DIR, with a trace.
+# Runs the game on REPLAY in a fresh working directory DIR, with a trace;
+# racing the run $race, when it is set.
+race=''
 run_game() {
     local dir=$1 replay=$2
     mkdir -p "$dir"
     ln -sfn "$repo/resource" "$dir/resource"
-    (cd "$dir" && MOSSFALCON_INPUT=$replay MOSSFALCON_TRACE=$dir/trace.jsonl \
-        timeout 900 "$program" >"$dir/stdout")
+    (cd "$dir" && env ${race:+MOSSFALCON_RACE="$race"} MOSSFALCON_INPUT="$replay" \
+        MOSSFALCON_TRACE="$dir/trace.jsonl" timeout 900 "$program" >"$dir/stdout")
     [ "$(cat "$dir/run.log")" = "dVesk system quit." ] || die "run in $dir ended: $(cat "$dir/run.log")"
 }
 
@@ -110,3 +112,10 @@ import json, sys
 print(next(f["frame"] for f in map(json.loads, open(sys.argv[1])) if f["state"] == 7))
 ' "$scratch/clear-probe/trace.jsonl") || die "$clear_replay never reaches the clear state"
 shoot clear $((cleared + 60)) "$clear_replay" 'f["state"] == 7'
+
+# A race: the clear against a run two seconds slower in wave 2, in a frame
+# where the clear's ship is in lane 1, the slower run's ghost in lane 2, and
+# wave 2's gain (reached in frame 654) stands under the timer.
+race=$repo/tests/replay/late-second-wave.txt
+shoot race 660 "$clear_replay" 'f["player"]["y"] == 227 and f["level"]["time"] > 302'
+race=''

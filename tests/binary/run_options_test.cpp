@@ -28,7 +28,7 @@ protected:
     void TearDown() override {
         for (const char* name : {"MOSSFALCON_SEED", "MOSSFALCON_INPUT", "MOSSFALCON_RECORD",
                                  "MOSSFALCON_TRACE", "MOSSFALCON_OUTCOMES", "MOSSFALCON_UNPACED",
-                                 "MOSSFALCON_WATCH", "MOSSFALCON_PRACTICE"}) {
+                                 "MOSSFALCON_WATCH", "MOSSFALCON_PRACTICE", "MOSSFALCON_RACE"}) {
             unsetenv(name);
         }
     }
@@ -127,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"MOSSFALCON_WATCH", "1"},
                   {"MOSSFALCON_PRACTICE", ""}},
                  "30 key=32\n",
-                 "MOSSFALCON_PRACTICE: empty file name"}),
+                 "MOSSFALCON_PRACTICE: empty file name"},
+        BadValue{"RaceEmptyName",
+                 {{"MOSSFALCON_RACE", ""}, {"MOSSFALCON_TRACE", "trace.jsonl"}},
+                 nullptr,
+                 "MOSSFALCON_RACE: empty file name"}),
     [](const ::testing::TestParamInfo<BadValue>& info) { return std::string(info.param.name); });
 
 // The game's pace, one frame each 16 ms; a replay asked to run unpaced

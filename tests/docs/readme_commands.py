@@ -33,6 +33,7 @@ COMMANDS = [
     ("mossfalcon-verify replays/clear-seed-7.txt", 0, AS_SHOWN),
     ("mossfalcon-verify replays/game-over-and-again.txt", 0, AS_SHOWN),
     ("mossfalcon-verify --json replays/clear-seed-7.txt", 0, AS_SHOWN),
+    ("mossfalcon-verify --splits replays/clear-seed-7.txt", 0, AS_SHOWN),
     # "says the rest": the options and the exit statuses.
     ("mossfalcon-verify --help", 0, ("stdout", ["--json", "--trace", "--seed", "Exit status"])),
     # "the options, the controls and where files live"

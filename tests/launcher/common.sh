@@ -26,6 +26,7 @@ copy_tree() {
     echo "input=${MOSSFALCON_INPUT-unset}"
     echo "watch=${MOSSFALCON_WATCH-unset}"
     echo "practice=${MOSSFALCON_PRACTICE-unset}"
+    echo "race=${MOSSFALCON_RACE-unset}"
     echo "scaling=${SDL12COMPAT_WINDOW_SCALING-unset}"
     echo "seed=${MOSSFALCON_SEED-unset}"
     for arg in "$@"; do echo "arg=[$arg]"; done

@@ -16,7 +16,7 @@ launch --version
 [ $status -eq 0 ] && [ "$(cat "$out")" = "mossfalcon $version" ] || fail "--version: $status $(cat "$out")"
 launch --help
 [ $status -eq 0 ] || fail "--help: status $status"
-for word in --scale --no-record --best --watch --verify --submit --board --daily --name --version Escape F12 "$state/mossfalcon" \
+for word in --scale --no-record --best --watch --race --against --verify --submit --board --daily --name --version Escape F12 "$state/mossfalcon" \
     runs/ best.txt; do
     said "$word"
 done
@@ -38,10 +38,22 @@ bad_options=(
     "1|--watch $scratch/none.txt|no run to watch at $scratch/none.txt"
     "1|--watch $scratch/bad.txt|$scratch/bad.txt:3: frame numbers must increase"
     "1|--watch best|no run to watch at $state/mossfalcon/best.txt"
+    "2|--race|--race needs a value"
+    "1|--race $scratch/none.txt|no run to race at $scratch/none.txt"
+    "1|--race best|no run to race at $state/mossfalcon/best.txt"
+    "1|--race $scratch/bad.txt|$scratch/bad.txt:3: frame numbers must increase"
+    "1|--race $scratch/other.txt|$scratch/other.txt: the run does not match the game: the check at frame 60 differs"
+    "1|--race $scratch/practice.txt|$scratch/practice.txt is practice (PRACTICE from frame 40): its times are not one run's, so it is not raced"
+    "2|--against $scratch/mine.txt|--against goes with --watch"
+    "2|--race $scratch/mine.txt --against $scratch/mine.txt|--against goes with --watch"
+    "1|--watch $scratch/mine.txt --against $scratch/other.txt|$scratch/other.txt: the run does not match the game: the check at frame 60 differs"
     "1|--verify $scratch/none.txt|$scratch/none.txt: No such file or directory"
     "1|--verify $scratch/bad.txt|$scratch/bad.txt:3: frame numbers must increase"
 )
 printf 'seed 7\n5 key=32\n3\n' >"$scratch/bad.txt"
+cp "$replays/clear-seed-7.txt" "$scratch/mine.txt"
+printf 'seed 7\n30 key=32\n60\ncheck 60 0000000000000000\n' >"$scratch/other.txt"
+printf 'seed 7\npractice 40\n30 key=32\n' >"$scratch/practice.txt"
 for row in "${bad_options[@]}"; do
     refused "$row"
     [ ! -e "$runs" ] || fail "$row: made $runs"
@@ -65,7 +77,6 @@ reported "arg=[--scale]"
 # --watch plays the file from wherever it was named, with the viewer's
 # controls; a take-over would be recorded into runs/, and with none nothing
 # is kept.
-cp "$replays/clear-seed-7.txt" "$scratch/mine.txt"
 cd "$scratch"
 launch --watch mine.txt
 cd - >/dev/null
@@ -75,4 +86,23 @@ reported "watch=1"
 reported "record=unset"
 grep -qx "practice=$runs/run-.*\.txt" "$report" || fail "--watch: no take-over file in: $(cat "$report")"
 [ -z "$(ls -A "$runs" 2>/dev/null)" ] || fail "--watch kept: $(ls "$runs")"
+# --against shows the watched run against another, named from wherever it was.
+cd "$scratch"
+launch --watch mine.txt --against mine.txt
+cd - >/dev/null
+[ $status -eq 0 ] || fail "--against: status $status $(cat "$err")"
+reported "input=$scratch/mine.txt"
+reported "race=$scratch/mine.txt"
+reported "watch=1"
+
+# --race plays a recorded game against the file, named from wherever it was,
+# and records it as any game played.
+cd "$scratch"
+launch --race mine.txt
+cd - >/dev/null
+[ $status -eq 0 ] || fail "--race: status $status $(cat "$err")"
+reported "race=$scratch/mine.txt"
+reported "input=unset"
+reported "watch=unset"
+grep -qx "record=$runs/run-.*\.txt" "$report" || fail "--race: not recorded: $(cat "$report")"
 echo "options checked"

@@ -212,7 +212,7 @@ TEST(VerifyCommand, HelpSaysHowToUseIt) {
     const VerifyResult result = runVerifier({"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* part :
-         {"usage: mossfalcon-verify [--json] [--trace OUT] [--seed N] FILE",
+         {"usage: mossfalcon-verify [--json] [--splits] [--trace OUT] [--seed N] FILE", "--splits",
           "GAME CLEAR mm:ss:mmm frame N", "PRACTICE from frame N", "--json", "--trace OUT",
           "Exit status", "check FRAME DIGEST", "3 when a check differs"}) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
