@@ -132,6 +132,17 @@ aside=$(sed -n 's/.*moved it to //p' "$err")
     fail "the bad best was not kept aside: $(cat "$err")"
 cmp -s "$slow" "$best" || fail "the new best is not the run"
 
+# A race is a game as any other: racing the best, it is recorded and a
+# faster clear becomes the best.
+n=$(count_runs) run=$fast
+launch --race best
+[ $status -eq 0 ] || fail "--race best: status $status $(cat "$err")"
+reported "race=$best"
+[ "$(cat "$out")" = "New best: 00:53:516 (was 01:15:950)" ] || fail "--race best: $(cat "$out")"
+[ "$(count_runs)" -eq $((n + 1)) ] || fail "--race best: the run was not kept"
+cmp -s "$fast" "$best" || fail "the race did not become the best"
+cp "$slow" "$best"
+
 # Practice: the committed clear as though watched to frame 600 and taken
 # over there, faster than the best. Taken over while watching, it is kept
 # in runs/ but never becomes the best; the verifier says what it is.
