@@ -34,6 +34,14 @@ copy_tree() {
 if [ -n "${MOSSFALCON_RECORD:-}" ] && [ -n "${STAND_IN_RUN:-}" ]; then
     cp "$STAND_IN_RUN" "$MOSSFALCON_RECORD"
 fi
+# With STAND_IN_WAIT, it plays on until a signal ends it, and says which.
+if [ -n "${STAND_IN_WAIT:-}" ]; then
+    for signal in TERM HUP INT; do
+        trap "echo ended by $signal >>\"\$REPORT\"; exit 0" $signal
+    done
+    echo playing >>"$REPORT"
+    while :; do sleep 0.05; done
+fi
 if [ -n "${MOSSFALCON_PRACTICE:-}" ] && [ -n "${STAND_IN_TAKEOVER:-}" ]; then
     cp "$STAND_IN_TAKEOVER" "$MOSSFALCON_PRACTICE"
 fi
