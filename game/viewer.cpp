@@ -190,7 +190,7 @@ InputSnapshot Viewer::inputShown() const {
 void Viewer::drawOverlay() const {
     Vesk_setBlendMode(BLEND_ALPHA);
     Vesk_drawText(320, static_cast<int>(STATUS_Y), OVERLAY_SCALE, 255, 255, 255, 255,
-                  "FRAME %u/%u TIME %s", shown, last,
+                  "FRAME %u/%u RUN %s", shown, last,
                   PlayTime::of(static_cast<int>(shown)).text().data());
     static const char* const SPEED_TEXT[] = {"1/4x", "1/2x", "1x", "2x", "4x", "8x"};
     Vesk_drawText(320, static_cast<int>(SPEED_Y), OVERLAY_SCALE, 255, 255, 255, 255, "SPEED %s%s",

@@ -69,7 +69,6 @@ public:
     uint32_t lastFrame() const { return last; }
     bool isPaused() const { return paused; }
     int speed() const { return VIEWER_SPEEDS[speedIndex]; }
-    bool inputDisplayed() const { return showInput; }
     GameRun& gameRun() { return run; }
 
 private:

@@ -81,7 +81,7 @@ TEST_F(ViewerOverlayTest, StatusLineAndInputDisplayAtAFrameWithUpHeld) {
     const FrameGrab frame = shown();
 
     // 253 frames: 4 s and 13 frames, 216 ms truncated.
-    expectSameWhite(frame, textAlone("FRAME 253/3330 TIME 00:04:216", 24.0f), 16, 32,
+    expectSameWhite(frame, textAlone("FRAME 253/3330 RUN 00:04:216", 24.0f), 16, 32,
                     "status line");
     expectSameWhite(frame, textAlone("SPEED 2x PAUSED", 44.0f), 36, 52, "speed line");
     // Only the word UP of the input line is lit.
