@@ -4,10 +4,16 @@
 #include <signal.h>
 
 #include <iostream>
+#include <optional>
 #include <thread>
 
+#include "board/board_backup.h"
+#include "board/board_log.h"
+#include "board/board_metrics.h"
 #include "board/board_server.h"
+#include "board/metrics_server.h"
 #include "board/player_name.h"
+#include "board/postgres_store.h"
 #include "board/store.h"
 
 namespace {
@@ -17,6 +23,11 @@ namespace {
 constexpr const char* NO_LONGER = "no longer reaches its time: ";
 constexpr const char* REMOVED = "removed";
 constexpr const char* VERSION_SETTING = "game_version";
+
+std::string url(const std::string& host, int port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
 
 std::string describe(const StoredRun& run) {
     return std::to_string(run.id) + "\t" + run.name + "\t" + run.time + "\tframe " +
@@ -61,6 +72,9 @@ BoardCommands::ReverifyCount BoardCommands::reverify(
 }
 
 int BoardCommands::serve(const BoardOptions& options) {
+    // Lines from before the board listens (migrations, the reverify) come
+    // after the line that says where it listens.
+    BoardLog::hold();
     std::unique_ptr<Store> store = openStore(options.database);
     // SIGTERM and SIGINT are taken by one thread that stops the server; every
     // other thread, made after this, has them blocked.
@@ -73,15 +87,37 @@ int BoardCommands::serve(const BoardOptions& options) {
 
     VerifierPool pool(options.serve.workers, options.serve.queue, gameVersion());
     if (store->setting(VERSION_SETTING) != gameVersion()) {
-        reverify(
+        const ReverifyCount count = reverify(
             *store, [&](const std::string& file) { return pool.prove(file); }, std::cerr);
+        BoardLog::write(BoardLog::Line("reverified")
+                            .add("version", gameVersion())
+                            .add("kept", count.kept)
+                            .add("taken_off", count.takenOff)
+                            .add("put_back", count.putBack));
     }
-    BoardServer server(*store, pool, options.serve);
+    const ServeSettings& settings = options.serve;
+    BoardMetrics metrics;
+    BoardServer server(*store, pool, settings, metrics);
     const int port = server.bind();
-    const std::string& host = options.serve.host;
-    const bool ipv6 = host.find(':') != std::string::npos;
-    std::cout << "listening on http://" << (ipv6 ? "[" + host + "]" : host) << ":" << port << "/"
-              << std::endl;
+    std::optional<MetricsServer> metricsServer;
+    std::string metricsUrl = "off";
+    if (settings.metricsPort) {
+        metricsServer.emplace(settings.metricsHost, *settings.metricsPort,
+                              [&] { return metrics.exposition(server.gauges()); });
+        metricsUrl = url(settings.metricsHost, metricsServer->start()) + "metrics";
+    }
+    std::cout << "listening on " << url(settings.host, port) << std::endl;
+    BoardLog::start(std::cout);
+    BoardLog::write(BoardLog::Line("start")
+                        .add("version", version())
+                        .add("listen", url(settings.host, port))
+                        .add("metrics", metricsUrl)
+                        .add("database", withoutPassword(options.database))
+                        .add("site", settings.site.value_or("none"))
+                        .add("rate", settings.submissionsPerMinute)
+                        .add("workers", settings.workers)
+                        .add("queue", static_cast<int64_t>(settings.queue))
+                        .add("threads", settings.threads));
 
     std::thread stopper([&] {
         int signal = 0;
@@ -92,12 +128,19 @@ int BoardCommands::serve(const BoardOptions& options) {
     // Ended other than by a signal: let the stopper go.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    BoardLog::write(BoardLog::Line("stop"));
     return 0;
 }
 
 int BoardCommands::moderate(const BoardOptions& options) {
-    std::unique_ptr<Store> store = openStore(options.database);
     const std::string& command = options.command;
+    if (command == "backup") {
+        // Not through a Store: a backup never migrates nor creates a database.
+        BoardBackup::copy(options.database, options.words[0]);
+        std::cout << "copied " << options.database << " into " << options.words[0] << "\n";
+        return 0;
+    }
+    std::unique_ptr<Store> store = openStore(options.database);
     if (command == "reverify") {
         reverify(
             *store, [](const std::string& file) { return RunProof::of(file, gameVersion()); },

@@ -30,6 +30,7 @@ public:
                                   std::ostream& log);
 
     static int serve(const BoardOptions& options);
-    // reverify, list, remove and rename: on the database, without a server.
+    // reverify, list, remove, rename and backup: on the database, without a
+    // server.
     static int moderate(const BoardOptions& options);
 };

@@ -8,7 +8,8 @@
 
 // The command line of mossfalcon-board: a command, its words and options.
 struct BoardOptions {
-    std::string command;  // serve, reverify, list, remove, rename, submit, help, version
+    std::string command;  // serve, reverify, list, remove, rename, backup, submit, help,
+                          // version
     std::vector<std::string> words;
     std::string database = "mossfalcon-board.sqlite";
     ServeSettings serve;

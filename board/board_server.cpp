@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "board/board_files.h"
 #include "board/board_key.h"
+#include "board/board_log.h"
 #include "board/board_page.h"
 #include "board/player_name.h"
 #include "board/run_link.h"
@@ -37,20 +37,10 @@ int64_t nowMs() {
         .count();
 }
 
-// "2026-12-16T07:41:05.123Z"
-std::string isoTime(int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(ms % 1000));
-    return text;
-}
-
 json entryJson(const StoredRun& run) {
-    return {{"id", run.id}, {"name", run.name},     {"time", run.time},
-            {"ms", run.ms}, {"frames", run.frames}, {"submitted", isoTime(run.submitted)}};
+    return {{"id", run.id},         {"name", run.name},
+            {"time", run.time},     {"ms", run.ms},
+            {"frames", run.frames}, {"submitted", BoardLog::isoTime(run.submitted)}};
 }
 
 // A whole decimal number in [low, high], or nothing.
@@ -65,12 +55,15 @@ std::optional<int64_t> number(const std::string& text, int64_t low, int64_t high
 
 }  // namespace
 
-BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings)
+BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings,
+                         BoardMetrics& metrics)
     : store(store),
       pool(pool),
       settings(settings),
       rateLimit(settings.submissionsPerMinute),
       cache(store, PAGE_AGE),
+      metrics(metrics),
+      requestLog(metrics),
       http(std::chrono::seconds(REQUEST_SECONDS)) {
     const int threads = settings.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -79,6 +72,9 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
     http.set_write_timeout(REQUEST_SECONDS, 0);
     http.set_keep_alive_timeout(5);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+        requestLog(request, response);
+    });
     route();
 }
 
@@ -99,10 +95,13 @@ void BoardServer::route() {
              });
     http.Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
         bool healthy = false;
+        const auto asked = std::chrono::steady_clock::now();
         try {
             healthy = store.healthy();
         } catch (const std::exception&) {
         }
+        metrics.healthCheck(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
         response.status = healthy ? 200 : 503;
         response.set_content(healthy ? "ok\n" : "the database does not answer\n",
                              "text/plain; charset=utf-8");
@@ -184,6 +183,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, 400, name.refusal);
         return;
     }
+    RequestLog::Facts& facts = RequestLog::current();
+    facts.name = name.name;
     if (body.contains("run") == body.contains("link")) {
         refuse(response, 400, "the request needs either \"run\" (the run file) or \"link\"");
         return;
@@ -205,6 +206,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, 400, "the run file is not text: it must be UTF-8 without NUL bytes");
         return;
     }
+    facts.run = BoardLog::runHash(runFile);
+    const auto submitted = std::chrono::steady_clock::now();
     std::optional<std::future<ProofResult>> proof = pool.submit(runFile);
     if (!proof) {
         response.set_header("Retry-After", "1");
@@ -212,6 +215,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         return;
     }
     const ProofResult result = proof->get();
+    facts.verificationSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
     if (const auto* refusal = std::get_if<RunRefusal>(&result)) {
         refuse(response, refusal->status, refusal->error);
         return;
@@ -228,6 +233,10 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
                            : "the key is not the key of the name \"" + name.name + "\"");
         return;
     }
+    facts.id = kept.run.id;
+    facts.time = kept.run.time;
+    facts.rank = kept.rank;
+    facts.claimed = kept.claimed;
     json entry = entryJson(kept.run);
     entry.erase("submitted");
     entry["rank"] = kept.rank;
@@ -345,3 +354,18 @@ int BoardServer::bind() {
 void BoardServer::run() { http.listen_after_bind(); }
 
 void BoardServer::stop() { http.stop(); }
+
+BoardMetrics::Gauges BoardServer::gauges() {
+    BoardMetrics::Gauges gauges;
+    gauges.queueRuns = static_cast<int64_t>(pool.waiting());
+    gauges.workersBusy = pool.busy();
+    gauges.workers = static_cast<int64_t>(pool.workerIds().size());
+    gauges.workersReplaced = pool.replaced();
+    // One board today, the open one: every kept run ranks on it. A database
+    // that does not answer leaves it out; the rest is still worth reading.
+    try {
+        gauges.entries.emplace_back("open", cache.page(1, 0).total);
+    } catch (const std::exception&) {
+    }
+    return gauges;
+}

@@ -14,4 +14,8 @@ struct ServeSettings {
     int workers = 2;
     size_t queue = 16;  // runs waiting for a worker before a submission is refused
     int threads = 32;   // connections served at once
+    // Where GET /metrics is answered; no port: nowhere.
+    std::string metricsHost = "127.0.0.1";
+    std::optional<int> metricsPort;  // 0: any free one
+    bool metricsPublic = false;      // another address than loopback is allowed
 };
