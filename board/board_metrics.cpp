@@ -31,9 +31,9 @@ std::string label(const std::string& text) {
 }  // namespace
 
 BoardMetrics::BoardMetrics() {
-    // A run takes about half a second to play on one core; the board gives
-    // up on one after 20 s.
-    verifications.bounds = {0.1, 0.25, 0.5, 1, 2, 5, 10, 20, 30};
+    // A clear of a minute is judged in about 10 ms on one core; the tail is
+    // the wait in a full queue, and the 20 s a worker may take over a run.
+    verifications.bounds = {0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 20, 30};
     healthChecks.bounds = {0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1};
     verifications.counts.assign(verifications.bounds.size(), 0);
     healthChecks.counts.assign(healthChecks.bounds.size(), 0);

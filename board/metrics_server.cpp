@@ -7,6 +7,8 @@
 MetricsServer::MetricsServer(std::string host, int port, std::function<std::string()> exposition)
     : host(std::move(host)), port(port) {
     http.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    // A scrape sends nothing but its request line and headers.
+    http.set_payload_max_length(4096);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
     http.Get("/metrics", [exposition](const httplib::Request&, httplib::Response& response) {

@@ -316,9 +316,12 @@ INSTANTIATE_TEST_SUITE_P(Databases, BoardOperationsTest,
                          [](const auto& info) { return databaseKindName(info.param); });
 
 TEST(BoardMetricsAddress, AnAddressBeyondLoopbackNeedsToBeAskedFor) {
-    const CommandResult refused = runBoardCommand({"serve", "--metrics", "0.0.0.0:0"});
-    EXPECT_EQ(refused.status, 2) << refused.output;
-    EXPECT_NE(refused.output.find("add --metrics-public"), std::string::npos) << refused.output;
+    for (const char* address :
+         {"0.0.0.0:0", "[::]:0", "10.1.2.3:0", "128.0.0.1:0", "board.example:0"}) {
+        const CommandResult refused = runBoardCommand({"serve", "--metrics", address});
+        EXPECT_EQ(refused.status, 2) << address << ": " << refused.output;
+        EXPECT_NE(refused.output.find("add --metrics-public"), std::string::npos) << refused.output;
+    }
 }
 
 // A client submitting distinct verified runs in a loop, each under a name
