@@ -72,9 +72,12 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
     http.set_write_timeout(REQUEST_SECONDS, 0);
     http.set_keep_alive_timeout(5);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        requestLog(request, response);
-    });
+    // Before the answer is written, not after (the library's logger): once a
+    // client has its answer, the line and the counts are there.
+    http.set_post_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            requestLog(request, response);
+        });
     route();
 }
 

@@ -8,10 +8,11 @@
 
 class BoardMetrics;
 
-// Called once each request is answered (cpp-httplib's logger): counts it by
-// route and status, and writes the log line of a submission's decision
-// from the answer and from the few facts only the handler knows, which it
-// leaves in current() as it goes.
+// Called with each answer as it is about to be written (cpp-httplib's
+// post-routing handler, which sees error pages too): counts it by route and
+// status, and writes the log line of a submission's decision from the
+// answer and from the few facts only the handler knows, which it leaves in
+// current() as it goes.
 class RequestLog {
 public:
     // The submission being answered on this thread.
