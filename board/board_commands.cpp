@@ -29,6 +29,13 @@ std::string url(const std::string& host, int port) {
     return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
 }
 
+// A reverify's line for a run it moved, in a serving board's log.
+BoardLog::Line logLine(const char* event, const StoredRun& run) {
+    BoardLog::Line line(event);
+    line.add("id", run.id).add("name", run.name).add("time", run.time);
+    return line;
+}
+
 std::string describe(const StoredRun& run) {
     return std::to_string(run.id) + "\t" + run.name + "\t" + run.time + "\tframe " +
            std::to_string(run.frames);
@@ -58,16 +65,27 @@ BoardCommands::ReverifyCount BoardCommands::reverify(
         if (reason.empty()) {
             ++(wasOff ? count.putBack : count.kept);
             store.setOffBoard(run.id, "", version);
-            if (wasOff) log << "back on the board: " << describe(run) << "\n";
+            if (wasOff) {
+                log << "back on the board: " << describe(run) << "\n";
+                BoardLog::write(logLine("put_back", run));
+            }
         } else {
             if (!wasOff) ++count.takenOff;
             store.setOffBoard(run.id, NO_LONGER + reason, version);
-            if (!wasOff) log << "taken off the board: " << describe(run) << ": " << reason << "\n";
+            if (!wasOff) {
+                log << "taken off the board: " << describe(run) << ": " << reason << "\n";
+                BoardLog::write(logLine("taken_off", run).add("reason", reason));
+            }
         }
     }
     store.setSetting(VERSION_SETTING, version);
     log << "reverified with " << version << ": " << count.kept << " kept, " << count.takenOff
         << " taken off, " << count.putBack << " put back\n";
+    BoardLog::write(BoardLog::Line("reverified")
+                        .add("version", version)
+                        .add("kept", count.kept)
+                        .add("taken_off", count.takenOff)
+                        .add("put_back", count.putBack));
     return count;
 }
 
@@ -87,13 +105,8 @@ int BoardCommands::serve(const BoardOptions& options) {
 
     VerifierPool pool(options.serve.workers, options.serve.queue, gameVersion());
     if (store->setting(VERSION_SETTING) != gameVersion()) {
-        const ReverifyCount count = reverify(
+        reverify(
             *store, [&](const std::string& file) { return pool.prove(file); }, std::cerr);
-        BoardLog::write(BoardLog::Line("reverified")
-                            .add("version", gameVersion())
-                            .add("kept", count.kept)
-                            .add("taken_off", count.takenOff)
-                            .add("put_back", count.putBack));
     }
     const ServeSettings& settings = options.serve;
     BoardMetrics metrics;

@@ -223,6 +223,41 @@ TEST_P(BoardOperationsTest, EachDecisionIsOneLogLineWithItsFields) {
     EXPECT_EQ(rateLimited[0].at("reason"), limited.body["error"]);
 }
 
+// A reverify at start, when the game's version changed: a line for each run
+// it takes off the board, and its counts.
+TEST_P(BoardOperationsTest, AReverifyAtStartLogsEachRunItTakesOff) {
+    int64_t ada = 0;
+    {
+        BoardProcess& first = start({});
+        const Answer kept = post(first, submission("Ada", distinctClear(100)));
+        ASSERT_EQ(kept.status, 201) << kept.text;
+        ada = kept.body["id"].get<int64_t>();
+        ASSERT_EQ(post(first, submission("Grace", distinctClear(101))).status, 201);
+    }
+    // As if the rules had changed under Ada's run: her file is now a game over.
+    std::string gameOver;
+    for (const char c : readFile(repositoryFile(GAME_OVER))) {
+        gameOver += c == '\'' ? std::string("''") : std::string(1, c);
+    }
+    runSql(database, "UPDATE runs SET run = '" + gameOver + "' WHERE id = " + std::to_string(ada));
+    runSql(database, "UPDATE settings SET value = 'mossfalcon 0.0.1' WHERE key = 'game_version'");
+
+    BoardProcess& second = start({});
+    EXPECT_EQ(second.terminate(), 0);
+    const std::vector<Fields> lines = logLines(second);
+    const std::vector<Fields> takenOff = withEvent(lines, "taken_off");
+    ASSERT_EQ(takenOff.size(), 1u);
+    EXPECT_EQ(takenOff[0].at("id"), std::to_string(ada));
+    EXPECT_EQ(takenOff[0].at("name"), "Ada");
+    EXPECT_EQ(takenOff[0].at("time"), CLEAR_TIME);
+    EXPECT_NE(takenOff[0].at("reason").find("no GAME CLEAR"), std::string::npos);
+    const std::vector<Fields> reverified = withEvent(lines, "reverified");
+    ASSERT_EQ(reverified.size(), 1u);
+    EXPECT_EQ(reverified[0].at("kept"), "1");
+    EXPECT_EQ(reverified[0].at("taken_off"), "1");
+    EXPECT_EQ(reverified[0].at("put_back"), "0");
+}
+
 // The exposition's samples: "name{labels}" to value.
 std::map<std::string, double> samples(const std::string& exposition) {
     std::map<std::string, double> found;
