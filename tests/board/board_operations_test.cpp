@@ -199,11 +199,16 @@ TEST_P(BoardOperationsTest, EachDecisionIsOneLogLineWithItsFields) {
         EXPECT_EQ(replaced[0].at("pid"), std::to_string(workers[0]));
         EXPECT_EQ(replaced[0].at("run"), refused["500"].at("run")) << "the run it was playing";
 
+        // Every decision with the client's address.
         for (const Fields& line : lines) {
-            for (const auto& [key, value] : line) {
-                EXPECT_EQ(value.find("jump"), std::string::npos) << "never the run file";
+            const std::string& event = line.at("event");
+            if (event == "kept" || event == "again" || event == "refused" ||
+                event == "queue_full") {
+                EXPECT_EQ(line.at("client"), "127.0.0.1") << event;
             }
         }
+        // The runs' frame lines read "105 key=274"; no field is named key.
+        EXPECT_EQ(first.output().find("key="), std::string::npos) << first.output();
     }
 
     // Started again on the same database: no migration left to apply; and
