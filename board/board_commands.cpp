@@ -8,8 +8,13 @@
 #include <optional>
 #include <thread>
 
+#include "board/board_backup.h"
+#include "board/board_log.h"
+#include "board/board_metrics.h"
 #include "board/board_server.h"
+#include "board/metrics_server.h"
 #include "board/player_name.h"
+#include "board/postgres_store.h"
 #include "board/store.h"
 
 namespace {
@@ -19,6 +24,18 @@ namespace {
 constexpr const char* NO_LONGER = "no longer reaches its time: ";
 constexpr const char* REMOVED = "removed";
 constexpr const char* VERSION_SETTING = "game_version";
+
+std::string url(const std::string& host, int port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
+}
+
+// A reverify's line for a run it moved, in a serving board's log.
+BoardLog::Line logLine(const char* event, const StoredRun& run) {
+    BoardLog::Line line(event);
+    line.add("id", run.id).add("name", run.name).add("time", run.time);
+    return line;
+}
 
 std::string describe(const StoredRun& run) {
     return std::to_string(run.id) + "\t" + run.name + "\t" + run.time + "\tframe " +
@@ -49,6 +66,13 @@ std::optional<std::string> installedSite() {
     }
 #endif
     return std::nullopt;
+}
+
+// "7,42", or "none".
+std::string seedList(const std::vector<uint32_t>& seeds) {
+    std::string list;
+    for (uint32_t seed : seeds) list += (list.empty() ? "" : ",") + std::to_string(seed);
+    return list.empty() ? "none" : list;
 }
 
 // A run's id as a moderator types it; 0 for what is not one.
@@ -86,20 +110,34 @@ BoardCommands::ReverifyCount BoardCommands::reverify(
         if (reason.empty()) {
             ++(wasOff ? count.putBack : count.kept);
             store.setOffBoard(run.id, "", version);
-            if (wasOff) log << "back on the board: " << describe(run) << "\n";
+            if (wasOff) {
+                log << "back on the board: " << describe(run) << "\n";
+                BoardLog::write(logLine("put_back", run));
+            }
         } else {
             if (!wasOff) ++count.takenOff;
             store.setOffBoard(run.id, NO_LONGER + reason, version);
-            if (!wasOff) log << "taken off the board: " << describe(run) << ": " << reason << "\n";
+            if (!wasOff) {
+                log << "taken off the board: " << describe(run) << ": " << reason << "\n";
+                BoardLog::write(logLine("taken_off", run).add("reason", reason));
+            }
         }
     }
     store.setSetting(VERSION_SETTING, version);
     log << "reverified with " << version << ": " << count.kept << " kept, " << count.takenOff
         << " taken off, " << count.putBack << " put back\n";
+    BoardLog::write(BoardLog::Line("reverified")
+                        .add("version", version)
+                        .add("kept", count.kept)
+                        .add("taken_off", count.takenOff)
+                        .add("put_back", count.putBack));
     return count;
 }
 
 int BoardCommands::serve(const BoardOptions& options) {
+    // Lines from before the board listens (migrations, the reverify) come
+    // after the line that says where it listens.
+    BoardLog::hold();
     std::unique_ptr<Store> store = openStore(options.database);
     // SIGTERM and SIGINT are taken by one thread that stops the server; every
     // other thread, made after this, has them blocked.
@@ -117,12 +155,30 @@ int BoardCommands::serve(const BoardOptions& options) {
     }
     ServeSettings settings = options.serve;
     if (!settings.site) settings.site = installedSite();
-    BoardServer server(*store, pool, settings);
+    BoardMetrics metrics;
+    BoardServer server(*store, pool, settings, metrics);
     const int port = server.bind();
-    const std::string& host = options.serve.host;
-    const bool ipv6 = host.find(':') != std::string::npos;
-    std::cout << "listening on http://" << (ipv6 ? "[" + host + "]" : host) << ":" << port << "/"
-              << std::endl;
+    std::optional<MetricsServer> metricsServer;
+    std::string metricsUrl = "off";
+    if (settings.metricsPort) {
+        metricsServer.emplace(settings.metricsHost, *settings.metricsPort,
+                              [&] { return metrics.exposition(server.gauges()); });
+        metricsUrl = url(settings.metricsHost, metricsServer->start()) + "metrics";
+    }
+    std::cout << "listening on " << url(settings.host, port) << std::endl;
+    BoardLog::start(std::cout);
+    BoardLog::write(BoardLog::Line("start")
+                        .add("version", version())
+                        .add("listen", url(settings.host, port))
+                        .add("metrics", metricsUrl)
+                        .add("database", withoutPassword(options.database))
+                        .add("site", settings.site.value_or("none"))
+                        .add("rate", settings.submissionsPerMinute)
+                        .add("workers", settings.workers)
+                        .add("queue", static_cast<int64_t>(settings.queue))
+                        .add("threads", settings.threads)
+                        .add("seed_boards", seedList(settings.seedBoards))
+                        .add("review_top", settings.reviewTop));
 
     std::thread stopper([&] {
         int signal = 0;
@@ -133,12 +189,19 @@ int BoardCommands::serve(const BoardOptions& options) {
     // Ended other than by a signal: let the stopper go.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    BoardLog::write(BoardLog::Line("stop"));
     return 0;
 }
 
 int BoardCommands::moderate(const BoardOptions& options) {
-    std::unique_ptr<Store> store = openStore(options.database);
     const std::string& command = options.command;
+    if (command == "backup") {
+        // Not through a Store: a backup never migrates nor creates a database.
+        BoardBackup::copy(options.database, options.words[0]);
+        std::cout << "copied " << options.database << " into " << options.words[0] << "\n";
+        return 0;
+    }
+    std::unique_ptr<Store> store = openStore(options.database);
     if (command == "reverify") {
         reverify(
             *store, [](const std::string& file) { return RunProof::of(file, gameVersion()); },

@@ -24,12 +24,14 @@ public:
     };
 
     // Plays every kept run (but those a moderator removed) with `prove` and
-    // takes off the board those that no longer reach their kept time.
+    // takes off the board those that no longer reach their kept time. Says
+    // what it did on `log`, and in the board's log when it has one (serve).
     static ReverifyCount reverify(Store& store,
                                   const std::function<ProofResult(const std::string&)>& prove,
                                   std::ostream& log);
 
     static int serve(const BoardOptions& options);
-    // reverify, list, remove and rename: on the database, without a server.
+    // reverify, list, remove, rename and backup: on the database, without a
+    // server.
     static int moderate(const BoardOptions& options);
 };

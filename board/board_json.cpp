@@ -1,13 +1,13 @@
 #include "board/board_json.h"
 
-#include <cstdio>
-#include <ctime>
+#include "board/board_log.h"
 
 using nlohmann::json;
 
 json BoardJson::entry(const StoredRun& run) {
-    return {{"id", run.id}, {"name", run.name},     {"time", run.time},
-            {"ms", run.ms}, {"frames", run.frames}, {"submitted", isoTime(run.submitted)}};
+    return {{"id", run.id},         {"name", run.name},
+            {"time", run.time},     {"ms", run.ms},
+            {"frames", run.frames}, {"submitted", BoardLog::isoTime(run.submitted)}};
 }
 
 json BoardJson::category(const Category& category) {
@@ -40,14 +40,4 @@ std::string BoardJson::status(const StoredRun& run) {
     if (!run.offBoard.empty()) return "off the board";
     if (run.review == StoredRun::PENDING) return "pending";
     return "on the board";
-}
-
-std::string BoardJson::isoTime(int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(ms % 1000));
-    return text;
 }

@@ -20,6 +20,4 @@ public:
     static nlohmann::json categories(const StoredRun& run, const BoardQuery& served);
     // "on the board", "pending", "rejected" or "off the board".
     static std::string status(const StoredRun& run);
-    // "2026-12-16T07:41:05.123Z"
-    static std::string isoTime(int64_t ms);
 };

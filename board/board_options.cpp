@@ -4,6 +4,9 @@
 #include <charconv>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+
+#include "board/metrics_server.h"
 
 namespace {
 
@@ -29,17 +32,16 @@ uint32_t seedOption(const std::string& option, const std::string& text) {
 }
 
 // HOST:PORT, with an IPv6 host in brackets: [::1]:8080.
-void parseListen(const std::string& text, ServeSettings& serve) {
+std::pair<std::string, int> parseAddress(const std::string& option, const std::string& text) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon == 0) {
-        throw std::invalid_argument("--listen takes HOST:PORT, not '" + text + "'");
+        throw std::invalid_argument(option + " takes HOST:PORT, not '" + text + "'");
     }
     std::string host = text.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
     }
-    serve.host = host;
-    serve.port = numberOption("--listen's port", text.substr(colon + 1), 0, 65535);
+    return {host, numberOption(option + "'s port", text.substr(colon + 1), 0, 65535)};
 }
 
 }  // namespace
@@ -48,6 +50,7 @@ const char* BoardOptions::help() {
     return "usage: mossfalcon-board serve [--listen HOST:PORT] [--database DB] [--site DIR]\n"
            "                              [--rate N] [--queue N] [--workers N]\n"
            "                              [--seed-board N]... [--review-top N]\n"
+           "                              [--metrics HOST:PORT [--metrics-public]]\n"
            "       mossfalcon-board reverify [--database DB]\n"
            "       mossfalcon-board list [NAME] [--database DB]\n"
            "       mossfalcon-board remove ID [--database DB]\n"
@@ -55,6 +58,7 @@ const char* BoardOptions::help() {
            "       mossfalcon-board pending [--database DB]\n"
            "       mossfalcon-board approve ID [--database DB]\n"
            "       mossfalcon-board reject ID --why TEXT [--database DB]\n"
+           "       mossfalcon-board backup FILE [--database DB]\n"
            "       mossfalcon-board submit BOARD_URL FILE --name NAME [--key-file FILE]\n"
            "       mossfalcon-board daily BOARD_URL\n"
            "       mossfalcon-board --help | --version\n"
@@ -72,6 +76,8 @@ const char* BoardOptions::help() {
            "  approve     rank the pending run ID on its boards\n"
            "  reject      keep the run ID off every board, with the reason TEXT\n"
            "              shown to its player (it is kept, never deleted)\n"
+           "  backup      copy a SQLite board into FILE, while it serves; the copy is a\n"
+           "              board's database as it is (PostgreSQL: use pg_dump)\n"
            "  submit      send the run FILE to the board at BOARD_URL under NAME; prints\n"
            "              'Board: rank R of T with TIME' (and 'Daily DATE: rank R of T with\n"
            "              TIME' for a run on that day's board), or the board's refusal (status 1)\n"
@@ -91,10 +97,14 @@ const char* BoardOptions::help() {
            "  --review-top N      a run played by hand that would enter the first N\n"
            "                      places of a board waits for a keeper's approve (0: off)\n"
            "  --why TEXT          reject's reason\n"
+           "  --metrics HOST:PORT answer GET /metrics there, in Prometheus's text format\n"
+           "                      (off; a loopback address only, unless --metrics-public)\n"
+           "  --metrics-public    let --metrics listen on an address other than loopback\n"
            "  --name NAME         the name a submitted run goes under\n"
            "  --key-file FILE     the name's key, sent when FILE exists, and kept there\n"
            "                      (readable by its owner only) when the board gives one\n"
            "\n"
+           "serve logs each decision on standard output, one key=value line each.\n"
            "SIGTERM finishes the requests in flight, then ends the board with status 0.\n";
 }
 
@@ -111,7 +121,13 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
             options.command = "version";
             return options;
         } else if (word == "--listen" && hasValue) {
-            parseListen(argv[++i], options.serve);
+            std::tie(options.serve.host, options.serve.port) = parseAddress(word, argv[++i]);
+        } else if (word == "--metrics" && hasValue) {
+            int port = 0;
+            std::tie(options.serve.metricsHost, port) = parseAddress(word, argv[++i]);
+            options.serve.metricsPort = port;
+        } else if (word == "--metrics-public") {
+            options.serve.metricsPublic = true;
         } else if (word == "--database" && hasValue) {
             options.database = argv[++i];
         } else if (word == "--site" && hasValue) {
@@ -149,13 +165,19 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
                       (command == "rename" && count == 2) || (command == "submit" && count == 2) ||
                       (command == "pending" && count == 0) ||
                       (command == "approve" && count == 1) || (command == "reject" && count == 1) ||
-                      (command == "daily" && count == 1);
+                      (command == "daily" && count == 1) || (command == "backup" && count == 1);
     if (!fits) {
         throw std::invalid_argument(command.empty() ? "no command given"
                                                     : "wrong command or words: " + command);
     }
     if (command == "reject" && options.why.empty()) {
         throw std::invalid_argument("reject needs --why TEXT: the player is shown why");
+    }
+    const ServeSettings& serve = options.serve;
+    if (serve.metricsPort && !serve.metricsPublic && !MetricsServer::loopback(serve.metricsHost)) {
+        throw std::invalid_argument("--metrics " + serve.metricsHost +
+                                    " is not a loopback address: the metrics would be open to "
+                                    "anyone who reaches it; add --metrics-public if they should");
     }
     if (command == "submit" && options.name.empty()) {
         throw std::invalid_argument("submit needs --name NAME");

@@ -8,6 +8,7 @@
 #include "board/board_files.h"
 #include "board/board_json.h"
 #include "board/board_key.h"
+#include "board/board_log.h"
 #include "board/board_page.h"
 #include "board/player_name.h"
 #include "board/run_link.h"
@@ -55,7 +56,8 @@ std::optional<int64_t> number(const std::string& text, int64_t low, int64_t high
 
 }  // namespace
 
-BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings)
+BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings,
+                         BoardMetrics& metrics)
     : store(store),
       pool(pool),
       settings(settings),
@@ -64,6 +66,8 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
       // Made at the board's first start; every process on the database reads the same.
       daily(store.keepSetting(DailySeed::SECRET_SETTING, DailySeed::makeSecret())),
       query(settings.seedBoards),
+      metrics(metrics),
+      requestLog(metrics),
       http(std::chrono::seconds(REQUEST_SECONDS)) {
     const int threads = settings.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -72,6 +76,12 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
     http.set_write_timeout(REQUEST_SECONDS, 0);
     http.set_keep_alive_timeout(5);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    // Before the answer is written, not after (the library's logger): once a
+    // client has its answer, the line and the counts are there.
+    http.set_post_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            requestLog(request, response);
+        });
     route();
 }
 
@@ -103,10 +113,13 @@ void BoardServer::route() {
              });
     http.Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
         bool healthy = false;
+        const auto asked = std::chrono::steady_clock::now();
         try {
             healthy = store.healthy();
         } catch (const std::exception&) {
         }
+        metrics.healthCheck(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
         response.status = healthy ? 200 : 503;
         response.set_content(healthy ? "ok\n" : "the database does not answer\n",
                              "text/plain; charset=utf-8");
@@ -193,6 +206,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, 400, name.refusal);
         return;
     }
+    RequestLog::Facts& facts = RequestLog::current();
+    facts.name = name.name;
     if (body.contains("run") == body.contains("link")) {
         refuse(response, 400, "the request needs either \"run\" (the run file) or \"link\"");
         return;
@@ -214,6 +229,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         refuse(response, 400, "the run file is not text: it must be UTF-8 without NUL bytes");
         return;
     }
+    facts.run = BoardLog::runHash(runFile);
+    const auto submitted = std::chrono::steady_clock::now();
     std::optional<std::future<ProofResult>> proof = pool.submit(runFile);
     if (!proof) {
         response.set_header("Retry-After", "1");
@@ -221,6 +238,8 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
         return;
     }
     const ProofResult result = proof->get();
+    facts.verificationSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - submitted).count();
     if (const auto* refusal = std::get_if<RunRefusal>(&result)) {
         refuse(response, refusal->status, refusal->error);
         return;
@@ -246,6 +265,15 @@ void BoardServer::submitRun(const httplib::Request& request, httplib::Response& 
                            : "the key is not the key of the name \"" + name.name + "\"");
         return;
     }
+    facts.id = kept.run.id;
+    facts.time = kept.run.time;
+    facts.rank = kept.rank();
+    for (const Placing& placing : kept.placings) {
+        if (!query.serves(placing.category)) continue;
+        facts.ranks += (facts.ranks.empty() ? "" : ",") + placing.category.name() + ":" +
+                       std::to_string(placing.rank);
+    }
+    facts.claimed = kept.claimed;
     json entry = BoardJson::entry(kept.run);
     entry.erase("submitted");
     entry["rank"] = kept.rank();
@@ -438,3 +466,21 @@ int BoardServer::bind() {
 void BoardServer::run() { http.listen_after_bind(); }
 
 void BoardServer::stop() { http.stop(); }
+
+BoardMetrics::Gauges BoardServer::gauges() {
+    BoardMetrics::Gauges gauges;
+    gauges.queueRuns = static_cast<int64_t>(pool.waiting());
+    gauges.workersBusy = pool.busy();
+    gauges.workers = static_cast<int64_t>(pool.workerIds().size());
+    gauges.workersReplaced = pool.replaced();
+    // Each board served, today's for daily: a label value a board's few
+    // names bound. A database that does not answer leaves them out; the
+    // rest is still worth reading.
+    try {
+        for (const Category& category : query.served(today())) {
+            gauges.entries.emplace_back(category.name(), cache.page(category, 1, 0).total);
+        }
+    } catch (const std::exception&) {
+    }
+    return gauges;
+}

@@ -5,10 +5,12 @@
 
 #include "board/board_cache.h"
 #include "board/board_clock.h"
+#include "board/board_metrics.h"
 #include "board/board_query.h"
 #include "board/daily_seed.h"
 #include "board/deadline_server.h"
 #include "board/rate_limit.h"
+#include "board/request_log.h"
 #include "board/serve_settings.h"
 
 class Store;
@@ -23,12 +25,15 @@ public:
     // How old a page of the board may be when another process changed it.
     static constexpr std::chrono::milliseconds PAGE_AGE{1000};
 
-    BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings);
+    BoardServer(Store& store, VerifierPool& pool, const ServeSettings& settings,
+                BoardMetrics& metrics);
     // Binds the address; the port it got (settings.port may be 0).
     int bind();
     // Serves until stop(), finishing the requests in flight.
     void run();
     void stop();
+    // The metrics read at each scrape: the queue, the workers, the board.
+    BoardMetrics::Gauges gauges();
 
 private:
     void route();
@@ -51,5 +56,7 @@ private:
     BoardClock clock;
     DailySeed daily;
     BoardQuery query;
+    BoardMetrics& metrics;
+    RequestLog requestLog;
     DeadlineServer http;
 };

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "board/board_commands.h"
+#include "board/board_log.h"
 #include "board/board_options.h"
 #include "board/daily_challenge.h"
 #include "board/run_submission.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         return options.command == "serve" ? BoardCommands::serve(options)
                                           : BoardCommands::moderate(options);
     } catch (const std::exception& error) {
+        // A board that failed to start still logs what it did before (a
+        // migration applied).
+        BoardLog::start(std::cout);
         std::cerr << "mossfalcon-board: " << error.what() << "\n";
         return 1;
     }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "board/board_log.h"
+
 namespace {
 
 // The one place the two databases' schemas differ: how a row gets its id.
@@ -142,6 +144,7 @@ void migrate(SqlConnection& connection, Dialect dialect) {
             " number INTEGER PRIMARY KEY, applied BIGINT NOT NULL)");
     });
     for (const Migration& migration : migrations(dialect)) {
+        bool applied = false;
         inTransaction(connection, [&] {
             if (!connection
                      .query("SELECT 1 FROM schema_migrations WHERE number = $1",
@@ -150,11 +153,18 @@ void migrate(SqlConnection& connection, Dialect dialect) {
                 return;
             }
             connection.script(migration.sql);
+            applied = true;
             const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count();
             connection.query("INSERT INTO schema_migrations (number, applied) VALUES ($1, $2)",
                              {int64_t{migration.number}, now});
         });
+        if (applied) {
+            BoardLog::write(
+                BoardLog::Line("migration_applied")
+                    .add("number", migration.number)
+                    .add("database", dialect == Dialect::Sqlite ? "sqlite" : "postgresql"));
+        }
     }
 }

@@ -21,4 +21,8 @@ struct ServeSettings {
     // A run by hand that would enter the first reviewTop places of a board
     // waits for the keepers' review; 0: none does.
     int reviewTop = 0;
+    // Where GET /metrics is answered; no port: nowhere.
+    std::string metricsHost = "127.0.0.1";
+    std::optional<int> metricsPort;  // 0: any free one
+    bool metricsPublic = false;      // another address than loopback is allowed
 };

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "board/board_log.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -232,6 +234,7 @@ void VerifierPool::serve(size_t index) {
             if (queue.empty()) return;
             job = std::move(queue.front());
             queue.pop_front();
+            ++playing;
         }
         std::optional<ProofResult> result = ask(workers[index], job.runFile);
         if (!result) {
@@ -246,8 +249,17 @@ void VerifierPool::serve(size_t index) {
             {
                 std::lock_guard lock(mutex);
                 lost = std::exchange(workers[index], replacement);
+                ++replacements;
             }
+            BoardLog::write(BoardLog::Line("worker_replaced")
+                                .add("pid", int64_t{lost.pid})
+                                .add("new_pid", int64_t{replacement.pid})
+                                .add("run", BoardLog::runHash(job.runFile)));
             retire(lost);
+        }
+        {
+            std::lock_guard lock(mutex);
+            --playing;
         }
         job.answer.set_value(std::move(*result));
     }
@@ -276,6 +288,21 @@ ProofResult VerifierPool::prove(std::string runFile) {
         enqueue(std::move(job));
     }
     return answer.get();
+}
+
+size_t VerifierPool::waiting() {
+    std::lock_guard lock(mutex);
+    return queue.size();
+}
+
+int VerifierPool::busy() {
+    std::lock_guard lock(mutex);
+    return playing;
+}
+
+int VerifierPool::replaced() {
+    std::lock_guard lock(mutex);
+    return replacements;
 }
 
 std::vector<pid_t> VerifierPool::workerIds() {

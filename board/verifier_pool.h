@@ -37,6 +37,11 @@ public:
     ProofResult prove(std::string runFile);
     // The workers' process ids, for tests and the log.
     std::vector<pid_t> workerIds();
+    // For the metrics: runs waiting, workers playing one now, workers
+    // replaced since the start.
+    size_t waiting();
+    int busy();
+    int replaced();
 
     // The longest a worker may take over one run before it is replaced.
     static constexpr int RUN_TIMEOUT_MS = 20000;
@@ -63,6 +68,8 @@ private:
     std::condition_variable ready;
     std::deque<Job> queue;
     bool stopping = false;
+    int playing = 0;
+    int replacements = 0;
     std::vector<Worker> workers;
     std::vector<std::thread> threads;
 };

@@ -78,9 +78,12 @@ install(TARGETS mossfalcon RUNTIME DESTINATION ${MOSSFALCON_INSTALL_PROGRAMDIR})
 # beside the launcher.
 install(TARGETS mossfalcon-verify RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 # The board, and its service unit, which starts it on loopback under a user
-# of its own (README.md, "Running a board").
+# of its own; and a nightly copy of its database, a timer left for the
+# operator to enable (README.md, "Running a board").
 install(TARGETS mossfalcon-board RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.service
+              ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board-backup.service
+              ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board-backup.timer
         DESTINATION lib/systemd/system)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
 # The browser version, which an installed board serves under /play/ when no

@@ -129,6 +129,10 @@ TEST_P(BoardCategoriesTest, TheTopPlacesWaitForTheKeepers) {
     EXPECT_EQ(post(*board, submission("Bot", assistedClear())).status, 202)
         << "the same run, still waiting: a tool's line does not make it another";
 
+    // Its log line says so, with the place it would take.
+    EXPECT_NE(board->output().find("event=pending"), std::string::npos) << board->output();
+    EXPECT_NE(board->output().find("ranks=open:1"), std::string::npos) << board->output();
+
     const Answer second = post(*board, submission("Grace", distinctClear(100)));
     ASSERT_EQ(second.status, 202) << second.text;
     const std::string grace = std::to_string(second.body["id"].get<int64_t>());

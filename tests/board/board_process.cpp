@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -32,8 +33,11 @@ BoardProcess::BoardProcess(const std::vector<std::string>& arguments,
     char errorTemplate[] = "/tmp/board-errors-XXXXXX";
     const int errorHandle = mkstemp(errorTemplate);
     errorFile = errorTemplate;
-    int output[2];
-    if (errorHandle < 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    char outputTemplate[] = "/tmp/board-output-XXXXXX";
+    const int outputHandle = mkstemp(outputTemplate);
+    outputFile = outputTemplate;
+    if (errorHandle < 0 || outputHandle < 0)
+        throw std::runtime_error("cannot make a temporary file");
 
     std::vector<std::string> words = {boardBinary(), "serve", "--listen", "127.0.0.1:0"};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -49,24 +53,39 @@ BoardProcess::BoardProcess(const std::vector<std::string>& arguments,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outputHandle, 1);
     posix_spawn_file_actions_adddup2(&actions, errorHandle, 2);
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(output[1]);
+    close(outputHandle);
     close(errorHandle);
     if (failed) throw std::runtime_error("cannot start " + words[0]);
 
     // The first line says where it listens; a board that fails to start
-    // closes its output instead.
+    // ends instead. A reverify of many runs may come first: a minute at most.
     std::string line;
-    char c;
-    while (::read(output[0], &c, 1) == 1 && c != '\n') line += c;
-    close(output[0]);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string printed = output();
+        if (const size_t end = printed.find('\n'); end != std::string::npos) {
+            line = printed.substr(0, end);
+            break;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > giveUp) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const std::string prefix = "listening on http://127.0.0.1:";
     if (line.rfind(prefix, 0) != 0) {
-        wait();
-        throw std::runtime_error("the board did not start: '" + line + "'\n" + errors());
+        if (pid > 0) kill();
+        const std::string why = "the board did not start: '" + line + "'\n" + errors();
+        unlink(errorFile.c_str());
+        unlink(outputFile.c_str());
+        throw std::runtime_error(why);
     }
     port = std::stoi(line.substr(prefix.size()));
     url = "http://127.0.0.1:" + std::to_string(port);
@@ -75,6 +94,7 @@ BoardProcess::BoardProcess(const std::vector<std::string>& arguments,
 BoardProcess::~BoardProcess() {
     if (pid > 0) terminate();
     unlink(errorFile.c_str());
+    unlink(outputFile.c_str());
 }
 
 httplib::Client BoardProcess::client() const {
@@ -103,6 +123,14 @@ void BoardProcess::kill() {
 std::string BoardProcess::errors() const {
     try {
         return readFile(errorFile);
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+std::string BoardProcess::output() const {
+    try {
+        return readFile(outputFile);
     } catch (const std::exception&) {
         return "";
     }

@@ -7,8 +7,9 @@
 #include <vector>
 
 // A real mossfalcon-board process serving on a free loopback port, for the
-// tests to talk HTTP to. Its standard error is kept in a file, printed by a
-// test that fails.
+// tests to talk HTTP to. Its standard output (its log) and its standard
+// error are kept in files: the log for the tests to read, the errors
+// printed by a test that fails.
 class BoardProcess {
 public:
     // `arguments` follow "serve --listen 127.0.0.1:0"; `environment`'s
@@ -24,6 +25,8 @@ public:
     int terminate();
     void kill();
     std::string errors() const;
+    // Everything it printed on standard output so far.
+    std::string output() const;
 
     pid_t pid = -1;
     int port = 0;
@@ -32,6 +35,7 @@ public:
 private:
     int wait();
     std::string errorFile;
+    std::string outputFile;
 };
 
 // A command of the board program run to its end: its exit status and its
