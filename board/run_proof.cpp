@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/board_key.h"
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 #include "game/game_outcome.h"
 #include "game/verifier.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 
 // What the environment asks of a run: a fixed seed (MOSSFALCON_SEED), input
 // from a replay file (MOSSFALCON_INPUT), a recording (MOSSFALCON_RECORD) and

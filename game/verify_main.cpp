@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 #include "game/run_options.h"
 #include "game/split_timer.h"
 #include "game/trace_writer.h"

@@ -8,8 +8,8 @@
 # sees nothing of ours; emscripten itself is seen by framework/web/ alone.
 # Above them, the board (board/) and the tools (tools/: the resource makers
 # and the clear finder) run on the cores with no window: no platform header,
-# nothing of the platform side or of the game's windowed hosts; and the
-# tools see nothing of the board.
+# nothing of the platform side or of the game's windowed hosts, and of
+# replays only the file format; and the tools see nothing of the board.
 set -u
 cd "$1" || exit 1
 status=0
@@ -38,5 +38,6 @@ check "$platform|emscripten" "platform headers in the board or the tools" board 
 windowed='framework/window/|framework/web/|game/game_host|game/viewer_host'
 check "$windowed" "the platform side or a windowed host included by the board or the tools" board tools
 check 'board/' "the tools include the board" tools
-[ "$status" = 0 ] && echo "the cores (framework/, token/, game/ but its windowed host) include no platform header; framework/ and token/ include nothing above them; only framework/web/ sees emscripten; board/ and tools/ include no platform header, platform side or windowed host, and tools/ nothing of board/"
+check 'framework/replay\.h' "replay playback in the board or the tools, which read and write the file format alone (framework/replay_format.h)" board tools
+[ "$status" = 0 ] && echo "the cores (framework/, token/, game/ but its windowed host) include no platform header; framework/ and token/ include nothing above them; only framework/web/ sees emscripten; board/ and tools/ include no platform header, platform side, windowed host or replay playback, and tools/ nothing of board/"
 exit "$status"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 
 // What makes two runs the same run: the seed, and the input each frame reads
 // up to and including the frame its clear shows, no fewer and no more.

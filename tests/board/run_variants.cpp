@@ -3,7 +3,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "framework/error.h"
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 #include "game/run_options.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/input.h"
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 #include "framework/sound.h"
 #include "game/game_run.h"
 #include "tools/clear_finder/clear_search.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 
 // A run as a list of presses: each press holds its keys for one frame and
 // lets go in the next, so every press reads as "pushed" in its own frame.

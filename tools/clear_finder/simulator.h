@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/replay.h"
+#include "framework/replay_format.h"
 #include "game/game_run.h"
 #include "game/grid.h"
 
