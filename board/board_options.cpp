@@ -1,5 +1,7 @@
 #include "board/board_options.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <stdexcept>
 #include <thread>
@@ -30,11 +32,23 @@ void parseListen(const std::string& text, ServeSettings& serve) {
     serve.port = numberOption("--listen's port", text.substr(colon + 1), 0, 65535);
 }
 
+std::string addressOption(const std::string& option, const std::string& text) {
+    in6_addr six{};
+    in_addr four{};
+    if (inet_pton(AF_INET, text.c_str(), &four) != 1 &&
+        inet_pton(AF_INET6, text.c_str(), &six) != 1) {
+        throw std::invalid_argument(option + " takes an IPv4 or IPv6 address, not '" + text + "'");
+    }
+    return text;
+}
+
 }  // namespace
 
 const char* BoardOptions::help() {
     return "usage: mossfalcon-board serve [--listen HOST:PORT] [--database DB] [--site DIR]\n"
            "                              [--rate N] [--queue N] [--workers N]\n"
+           "                              [--connections-per-address N]\n"
+           "                              [--trusted-proxy ADDRESS]\n"
            "       mossfalcon-board reverify [--database DB]\n"
            "       mossfalcon-board list [NAME] [--database DB]\n"
            "       mossfalcon-board remove ID [--database DB]\n"
@@ -63,6 +77,13 @@ const char* BoardOptions::help() {
            "  --queue N           runs waiting to be played before a submission is\n"
            "                      refused with 503 (16)\n"
            "  --workers N         processes playing runs at once (the number of cores)\n"
+           "  --connections-per-address N\n"
+           "                      connections one address may hold open at once; past\n"
+           "                      them a new one is answered 429 and closed (16; 0: no cap)\n"
+           "  --trusted-proxy ADDRESS\n"
+           "                      the reverse proxy in front of the board: on its\n"
+           "                      connections the client is the last address in\n"
+           "                      X-Forwarded-For, and they are not capped\n"
            "  --name NAME         the name a submitted run goes under\n"
            "  --key-file FILE     the name's key, sent when FILE exists, and kept there\n"
            "                      (readable by its owner only) when the board gives one\n"
@@ -94,6 +115,10 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
             options.serve.queue = static_cast<size_t>(numberOption(word, argv[++i], 1, 4096));
         } else if (word == "--workers" && hasValue) {
             options.serve.workers = numberOption(word, argv[++i], 1, 64);
+        } else if (word == "--connections-per-address" && hasValue) {
+            options.serve.connectionsPerAddress = numberOption(word, argv[++i], 0, 100000);
+        } else if (word == "--trusted-proxy" && hasValue) {
+            options.serve.trustedProxy = addressOption(word, argv[++i]);
         } else if (word == "--name" && hasValue) {
             options.name = argv[++i];
         } else if (word == "--key-file" && hasValue) {
@@ -118,8 +143,10 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
     if (command == "submit" && options.name.empty()) {
         throw std::invalid_argument("submit needs --name NAME");
     }
-    // Enough threads for every run that may wait, every worker's and a few
+    // Enough threads for every run that may wait, every worker's, one
+    // address's whole share of connections (slow ones, at worst) and a few
     // readers of the board besides.
-    options.serve.threads = static_cast<int>(options.serve.queue) + options.serve.workers + 16;
+    options.serve.threads = static_cast<int>(options.serve.queue) + options.serve.workers +
+                            options.serve.connectionsPerAddress + 16;
     return options;
 }

@@ -71,7 +71,9 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
       settings(settings),
       rateLimit(settings.submissionsPerMinute),
       cache(store, PAGE_AGE),
-      http(std::chrono::seconds(REQUEST_SECONDS)) {
+      http(ConnectionLimits{std::chrono::seconds(HEADER_SECONDS),
+                            std::chrono::seconds(REQUEST_SECONDS), settings.connectionsPerAddress,
+                            settings.trustedProxy}) {
     const int threads = settings.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_payload_max_length(LARGEST_BODY);
@@ -156,7 +158,7 @@ void BoardServer::route() {
 }
 
 void BoardServer::submitRun(const httplib::Request& request, httplib::Response& response) {
-    if (const int wait = rateLimit.secondsToWait(request.remote_addr)) {
+    if (const int wait = rateLimit.secondsToWait(http.clientOf(request))) {
         response.set_header("Retry-After", std::to_string(wait));
         refuse(response, 429,
                "too many submissions from this address: " +

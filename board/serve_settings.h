@@ -14,4 +14,10 @@ struct ServeSettings {
     int workers = 2;
     size_t queue = 16;  // runs waiting for a worker before a submission is refused
     int threads = 32;   // connections served at once
+    // A browser opens at most 6 connections to one host; a few players
+    // behind one address's NAT still fit.
+    int connectionsPerAddress = 16;  // 0: no cap
+    // The reverse proxy's address: its connections are not capped, and the
+    // client address it names is the one counted.
+    std::optional<std::string> trustedProxy;
 };
