@@ -38,6 +38,9 @@ public:
         lineLength = 0;
     }
     bool hasBuffered() const { return begin < end; }
+    // True once a read ran past its deadline: what the client sends after
+    // that is the rest of a request the board gave up on.
+    bool late() const { return lateClient; }
 
     // Waits for the socket for at most `limit`; false when it did not get ready.
     bool waitFor(short events, std::chrono::milliseconds limit) const {
@@ -57,7 +60,10 @@ public:
 
     ssize_t read(char* data, size_t size) override {
         if (!hasBuffered()) {
-            if (!waitFor(POLLIN, untilDeadline())) return -1;
+            if (!waitFor(POLLIN, untilDeadline())) {
+                lateClient = true;
+                return -1;
+            }
             ssize_t got;
             do {
                 got = recv(handle, buffer, sizeof buffer, 0);
@@ -134,6 +140,7 @@ private:
     Clock::time_point deadline = Clock::now();
     Clock::time_point wholeDeadline = Clock::now();
     bool headersRead = false;
+    bool lateClient = false;
     bool sawLine = false;  // the request line, so that the next empty line ends the headers
     size_t lineLength = 0;
     char buffer[4096];
@@ -205,7 +212,7 @@ bool DeadlineServer::process_and_close_socket(socket_t socket) {
         }
         bool closed = false;
         ok = process_request(stream, left == 1, closed, nullptr);
-        if (!ok || closed) break;
+        if (!ok || closed || stream.late()) break;
     }
     shutdown(socket, SHUT_RDWR);
     close(socket);
