@@ -82,6 +82,9 @@ install(TARGETS mossfalcon-verify RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNC
 install(TARGETS mossfalcon-board RUNTIME DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.service
         DESTINATION lib/systemd/system)
+# An example site for nginx in front of the board.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.nginx
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mossfalcon/examples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
 install(PROGRAMS ${packaging_out}/mossfalcon DESTINATION ${MOSSFALCON_INSTALL_LAUNCHERDIR})
 install(FILES ${packaging_out}/${MOSSFALCON_APP_ID}.desktop

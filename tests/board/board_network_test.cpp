@@ -132,6 +132,32 @@ TEST_F(BoardNetworkTest, EachClientHasItsOwnRateThroughTheProxy) {
     EXPECT_EQ(exchange(proxyPort, "127.0.0.3", plain), 429);
 }
 
+// A proxy may add the address it saw after those the client sent, in one
+// header or another line of it: the client is the last address there.
+TEST_F(BoardNetworkTest, TheLastForwardedAddressIsTheClient) {
+    BoardProcess& board = start({"--rate", "2", "--trusted-proxy", "127.0.0.1"});
+    const std::string body = submission("Ada", "40 jump\n").dump();
+    const std::vector<std::pair<std::string, int>> sent = {
+        {"X-Forwarded-For: 127.0.0.6, 127.0.0.5", 400},
+        {"X-Forwarded-For: 127.0.0.6, 127.0.0.7,127.0.0.5", 400},
+        {"X-Forwarded-For: 127.0.0.5", 429},
+        {"X-Forwarded-For: 127.0.0.5, 127.0.0.6", 400},
+        {"X-Forwarded-For: 127.0.0.5\r\nX-Forwarded-For: 127.0.0.6", 400},
+        {"X-Forwarded-For: 127.0.0.6\r\nX-Forwarded-For: 127.0.0.5", 429},
+        // No address: the proxy's own, with a rate of its own.
+        {"X-Forwarded-For: 127.0.0.6, unknown", 400},
+        {"", 400},
+        {"X-Forwarded-For: ::1, 127.0.0.1", 429},
+    };
+    for (const auto& [headers, status] : sent) {
+        EXPECT_EQ(
+            exchange(board.port, "127.0.0.1",
+                     request("POST", "/api/runs", headers.empty() ? "" : headers + "\r\n", body)),
+            status)
+            << headers;
+    }
+}
+
 // Past the cap, an address's new connection is answered 429 and closed
 // before it sends a byte; other addresses, and the trusted proxy's, are
 // served.
@@ -166,6 +192,7 @@ TEST_F(BoardNetworkTest, ConnectionsPastTheCapAreRefusedAtOnce) {
             EXPECT_NE(answer.find("too many connections from this address: 3 at once"),
                       std::string::npos)
                 << answer;
+            EXPECT_EQ(fourth.receiveAll(std::chrono::seconds(5)), "");
             EXPECT_TRUE(fourth.closedByPeer()) << label;
         } else {
             EXPECT_EQ(answer, "") << label << ": answered before it asked";
