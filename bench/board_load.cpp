@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -97,6 +98,19 @@ Load drive(double seconds, int limit, double perSecond, Send send) {
     return load;
 }
 
+// The calling thread's own connection to the board, kept alive between its
+// requests as a browser's would be.
+httplib::Client& keptAlive(const BoardProcess& board) {
+    thread_local std::unique_ptr<httplib::Client> client;
+    if (!client) {
+        client = std::make_unique<httplib::Client>("127.0.0.1", board.port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(60, 0);
+    }
+    return *client;
+}
+
 void row(const std::string& what, const Load& load) {
     std::printf("| %s | %.0f | %.1f | %.1f | %d | %d |\n", what.c_str(), load.done / load.seconds,
                 percentile(load.latencies, 0.5), percentile(load.latencies, 0.99), load.done,
@@ -124,8 +138,8 @@ int main(int argc, char** argv) {
     const double bareRate = bare / secondsSince(bareStart);
 
     const int limit = static_cast<int>(bareRate * seconds * 2);
-    std::fprintf(stderr, "making and proving %d distinct runs\n", limit * 2);
-    const std::vector<std::string> runs = distinctRuns(static_cast<size_t>(limit) * 2);
+    std::fprintf(stderr, "making and proving %d distinct runs\n", limit * 3);
+    const std::vector<std::string> runs = distinctRuns(static_cast<size_t>(limit) * 3);
 
     BoardProcess board({"--database", database, "--rate", "0", "--queue", "256"});
     std::atomic<int> used{0};
@@ -138,6 +152,17 @@ int main(int argc, char** argv) {
     const Load reads = drive(seconds, 1000000, 0, [&](int) {
         return get(board, "/api/board?limit=50")["status"] == 200;
     });
+    const Load peakKept = drive(seconds, limit, 0, [&](int) {
+        const int i = used.fetch_add(1);
+        const auto answer = keptAlive(board).Post(
+            "/api/runs", submission("load " + std::to_string(i), runs.at(i)).dump(),
+            "application/json");
+        return answer && answer->status == 201;
+    });
+    const Load readsKept = drive(seconds, 10000000, 0, [&](int) {
+        const auto answer = keptAlive(board).Get("/api/board?limit=50");
+        return answer && answer->status == 200;
+    });
     const double half = peak.done / peak.seconds / 2;
     const Load paced =
         drive(seconds, std::min(limit, static_cast<int>(half * seconds)), half, submit);
@@ -147,10 +172,15 @@ int main(int argc, char** argv) {
                 bareRate, bare);
     row("submissions, " + std::to_string(CLIENTS) + " clients at once", peak);
     row("board reads (GET /api/board?limit=50), " + std::to_string(CLIENTS) + " clients", reads);
+    row("submissions, " + std::to_string(CLIENTS) + " clients at once, kept alive", peakKept);
+    row("board reads (GET /api/board?limit=50), " + std::to_string(CLIENTS) +
+            " clients, kept alive",
+        readsKept);
     char pacedName[120];
     std::snprintf(pacedName, sizeof pacedName, "submissions paced at half the peak (%.0f a second)",
                   half);
     row(pacedName, paced);
     std::fprintf(stderr, "names on the board afterwards: %s\n", standing["total"].dump().c_str());
-    return peak.failed + paced.failed + reads.failed == 0 ? 0 : 1;
+    return peak.failed + paced.failed + reads.failed + peakKept.failed + readsKept.failed == 0 ? 0
+                                                                                               : 1;
 }

@@ -148,14 +148,6 @@ private:
     size_t end = 0;
 };
 
-std::string peerAddress(int socket) {
-    DeadlineStream stream(socket, std::chrono::milliseconds(0));
-    std::string address;
-    int port = 0;
-    stream.get_remote_ip_and_port(address, port);
-    return address;
-}
-
 }  // namespace
 
 DeadlineServer::DeadlineServer(const ConnectionLimits& limits)
@@ -188,15 +180,17 @@ bool DeadlineServer::process_and_close_socket(socket_t socket) {
     // the headers (40 ms on Linux) on every request but a connection's first.
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const std::string address = peerAddress(socket);
+    DeadlineStream stream(socket, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::seconds(write_timeout_sec_) +
+                                      std::chrono::microseconds(write_timeout_usec_)));
+    std::string address;
+    int port = 0;
+    stream.get_remote_ip_and_port(address, port);
     const bool capped = !clients.isProxy(address);
     if (capped && !cap.take(address)) {
         refuseConnection(socket);
         return false;
     }
-    DeadlineStream stream(socket, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::seconds(write_timeout_sec_) +
-                                      std::chrono::microseconds(write_timeout_usec_)));
     bool ok = true;
     // The first request's time runs from the connection; each later one's
     // from its first byte, which may keep the client waiting no longer than

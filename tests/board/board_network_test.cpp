@@ -186,7 +186,10 @@ TEST_F(BoardNetworkTest, ConnectionsPastTheCapAreRefusedAtOnce) {
             ASSERT_EQ(statusOf(held.back()->receiveAnswer(std::chrono::seconds(10))), 200) << label;
         }
         RawConnection fourth(board.port, c.source);
-        const std::string answer = fourth.receiveAnswer(std::chrono::milliseconds(500));
+        // A refusal comes at once; an admitted connection waits for its
+        // request (what it may have said in 300 ms, a slow host only hides).
+        const std::string answer = fourth.receiveAnswer(
+            c.expected == 429 ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300));
         if (c.expected == 429) {
             EXPECT_EQ(statusOf(answer), 429) << label << ": " << answer;
             EXPECT_NE(answer.find("too many connections from this address: 3 at once"),

@@ -100,11 +100,19 @@ NginxProcess::NginxProcess(int boardPort) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
-            throw std::runtime_error("nginx ended at start:\n" + errors());
+            const std::string log = errors();
+            std::filesystem::remove_all(folder);
+            throw std::runtime_error("nginx ended at start:\n" + log);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!accepts(port)) throw std::runtime_error("nginx does not listen:\n" + errors());
+    if (!accepts(port)) {
+        const std::string log = errors();
+        ::kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        std::filesystem::remove_all(folder);
+        throw std::runtime_error("nginx does not listen:\n" + log);
+    }
 }
 
 NginxProcess::~NginxProcess() {
