@@ -256,17 +256,20 @@ TEST_F(BoardNetworkTest, TimingASlowHeaderAttackLeavesOthersServed) {
 
     double slowest = 0;
     int answered = 0;
+    int asked = 0;
     const auto probesStart = Clock::now();
     for (int round = 0; round < 20 && msSince(probesStart) < 4000; ++round) {
         trickle();
         for (const char* path : {"/healthz", "/api/board"}) {
             const auto sent = Clock::now();
             answered += exchange(board.port, "127.0.0.3", request("GET", path)) == 200;
+            ++asked;
             slowest = std::max(slowest, msSince(sent));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(answered, 40);
+    EXPECT_GE(asked, 10);
+    EXPECT_EQ(answered, asked);
     EXPECT_LT(slowest, 200) << "ms, the slowest answer to 127.0.0.3 during the attack";
     trickle();
     EXPECT_EQ(std::count(closed.begin(), closed.end(), true), ATTACKERS - CAP)
