@@ -206,25 +206,34 @@ TEST_F(BoardNetworkTest, ConnectionsPastTheCapAreRefusedAtOnce) {
     }
 }
 
-// Timing: four requests on one kept-alive connection, each as quick as the
-// first. An answer's headers and body are written apart; were the second
-// write held back until the client acknowledged the first (Nagle's
-// algorithm), every request but the first would wait out the client's
-// delayed acknowledgement, 40 ms on Linux.
+// Timing: four requests on one kept-alive connection, the last three as
+// quick as the first. An answer's headers and body are written apart; were
+// the second write held back until the client acknowledged the first
+// (Nagle's algorithm), every request but the first would wait out the
+// client's delayed acknowledgement, 40 ms on Linux. Judged on the median of
+// those later requests over six connections: a stall delays each of them,
+// a busy host only a few.
 TEST_F(BoardNetworkTest, TimingKeptAliveRequestsDoNotStall) {
     BoardProcess& board = start({});
     ASSERT_EQ(post(board, submission("Ada", readFile(repositoryFile(CLEAR)))).status, 201);
-    for (const char* path : {"/api/board", "/healthz"}) {
+    std::vector<double> later;
+    std::string times;
+    for (int c = 0; c < 6; ++c) {
+        const std::string path = c % 2 ? "/healthz" : "/api/board";
         RawConnection connection(board.port);
+        times += "\n" + path + ":";
         for (int i = 0; i < 4; ++i) {
             const auto sent = Clock::now();
             ASSERT_TRUE(connection.send(request("GET", path)));
             const std::string answer = connection.receiveAnswer(std::chrono::seconds(10));
             const double ms = msSince(sent);
             ASSERT_EQ(statusOf(answer), 200) << answer;
-            EXPECT_LT(ms, 20) << path << ", request " << i + 1 << " on the connection";
+            if (i > 0) later.push_back(ms);
+            times += " " + std::to_string(ms);
         }
     }
+    std::sort(later.begin(), later.end());
+    EXPECT_LT(later[later.size() / 2], 10) << "ms, the median; each connection's times:" << times;
 }
 
 // Timing: an attacker at 127.0.0.2 opens more connections than the board
