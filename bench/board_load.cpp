@@ -59,6 +59,14 @@ struct Load {
     int failed = 0;
     double seconds = 0;
     std::vector<double> latencies;  // ms
+
+    Load& operator+=(const Load& more) {
+        done += more.done;
+        failed += more.failed;
+        seconds += more.seconds;
+        latencies.insert(latencies.end(), more.latencies.begin(), more.latencies.end());
+        return *this;
+    }
 };
 
 // CLIENTS threads at once, each sending `send(i)` as fast as it is answered,
@@ -148,16 +156,24 @@ int main(int argc, char** argv) {
         const Answer answer = post(board, submission("load " + std::to_string(i), runs.at(i)));
         return answer.status == 201;
     };
-    const Load peak = drive(seconds, limit, 0, submit);
-    const Load reads = drive(seconds, 1000000, 0, [&](int) {
-        return get(board, "/api/board?limit=50")["status"] == 200;
-    });
-    const Load peakKept = drive(seconds, limit, 0, [&](int) {
+    auto submitKept = [&](int) {
         const int i = used.fetch_add(1);
         const auto answer = keptAlive(board).Post(
             "/api/runs", submission("load " + std::to_string(i), runs.at(i)).dump(),
             "application/json");
         return answer && answer->status == 201;
+    };
+    // Submissions on fresh and on kept-alive connections take turns, half a
+    // phase each twice: the more runs a board holds, the slower it keeps
+    // one, so the second of two whole phases would lose by that alone.
+    Load peak;
+    Load peakKept;
+    for (int turn = 0; turn < 2; ++turn) {
+        peak += drive(seconds / 2, limit / 2, 0, submit);
+        peakKept += drive(seconds / 2, limit / 2, 0, submitKept);
+    }
+    const Load reads = drive(seconds, 1000000, 0, [&](int) {
+        return get(board, "/api/board?limit=50")["status"] == 200;
     });
     const Load readsKept = drive(seconds, 10000000, 0, [&](int) {
         const auto answer = keptAlive(board).Get("/api/board?limit=50");
