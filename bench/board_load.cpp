@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -58,6 +59,14 @@ struct Load {
     int failed = 0;
     double seconds = 0;
     std::vector<double> latencies;  // ms
+
+    Load& operator+=(const Load& more) {
+        done += more.done;
+        failed += more.failed;
+        seconds += more.seconds;
+        latencies.insert(latencies.end(), more.latencies.begin(), more.latencies.end());
+        return *this;
+    }
 };
 
 // CLIENTS threads at once, each sending `send(i)` as fast as it is answered,
@@ -97,6 +106,19 @@ Load drive(double seconds, int limit, double perSecond, Send send) {
     return load;
 }
 
+// The calling thread's own connection to the board, kept alive between its
+// requests as a browser's would be.
+httplib::Client& keptAlive(const BoardProcess& board) {
+    thread_local std::unique_ptr<httplib::Client> client;
+    if (!client) {
+        client = std::make_unique<httplib::Client>("127.0.0.1", board.port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(60, 0);
+    }
+    return *client;
+}
+
 void row(const std::string& what, const Load& load) {
     std::printf("| %s | %.0f | %.1f | %.1f | %d | %d |\n", what.c_str(), load.done / load.seconds,
                 percentile(load.latencies, 0.5), percentile(load.latencies, 0.99), load.done,
@@ -124,8 +146,8 @@ int main(int argc, char** argv) {
     const double bareRate = bare / secondsSince(bareStart);
 
     const int limit = static_cast<int>(bareRate * seconds * 2);
-    std::fprintf(stderr, "making and proving %d distinct runs\n", limit * 2);
-    const std::vector<std::string> runs = distinctRuns(static_cast<size_t>(limit) * 2);
+    std::fprintf(stderr, "making and proving %d distinct runs\n", limit * 3);
+    const std::vector<std::string> runs = distinctRuns(static_cast<size_t>(limit) * 3);
 
     BoardProcess board({"--database", database, "--rate", "0", "--queue", "256"});
     std::atomic<int> used{0};
@@ -134,9 +156,28 @@ int main(int argc, char** argv) {
         const Answer answer = post(board, submission("load " + std::to_string(i), runs.at(i)));
         return answer.status == 201;
     };
-    const Load peak = drive(seconds, limit, 0, submit);
+    auto submitKept = [&](int) {
+        const int i = used.fetch_add(1);
+        const auto answer = keptAlive(board).Post(
+            "/api/runs", submission("load " + std::to_string(i), runs.at(i)).dump(),
+            "application/json");
+        return answer && answer->status == 201;
+    };
+    // Submissions on fresh and on kept-alive connections take turns, half a
+    // phase each twice: the more runs a board holds, the slower it keeps
+    // one, so the second of two whole phases would lose by that alone.
+    Load peak;
+    Load peakKept;
+    for (int turn = 0; turn < 2; ++turn) {
+        peak += drive(seconds / 2, limit / 2, 0, submit);
+        peakKept += drive(seconds / 2, limit / 2, 0, submitKept);
+    }
     const Load reads = drive(seconds, 1000000, 0, [&](int) {
         return get(board, "/api/board?limit=50")["status"] == 200;
+    });
+    const Load readsKept = drive(seconds, 10000000, 0, [&](int) {
+        const auto answer = keptAlive(board).Get("/api/board?limit=50");
+        return answer && answer->status == 200;
     });
     const double half = peak.done / peak.seconds / 2;
     const Load paced =
@@ -147,10 +188,15 @@ int main(int argc, char** argv) {
                 bareRate, bare);
     row("submissions, " + std::to_string(CLIENTS) + " clients at once", peak);
     row("board reads (GET /api/board?limit=50), " + std::to_string(CLIENTS) + " clients", reads);
+    row("submissions, " + std::to_string(CLIENTS) + " clients at once, kept alive", peakKept);
+    row("board reads (GET /api/board?limit=50), " + std::to_string(CLIENTS) +
+            " clients, kept alive",
+        readsKept);
     char pacedName[120];
     std::snprintf(pacedName, sizeof pacedName, "submissions paced at half the peak (%.0f a second)",
                   half);
     row(pacedName, paced);
     std::fprintf(stderr, "names on the board afterwards: %s\n", standing["total"].dump().c_str());
-    return peak.failed + paced.failed + reads.failed == 0 ? 0 : 1;
+    return peak.failed + paced.failed + reads.failed + peakKept.failed + readsKept.failed == 0 ? 0
+                                                                                               : 1;
 }

@@ -38,9 +38,8 @@ BoardMetrics::BoardMetrics() {
     verifications.counts.assign(verifications.bounds.size(), 0);
     healthChecks.counts.assign(healthChecks.bounds.size(), 0);
     // Each outcome from the start, so that a rate of it is never "no data".
-    for (const char* outcome :
-         {OUTCOME_KEPT, OUTCOME_AGAIN, OUTCOME_PENDING, OUTCOME_REFUSED, OUTCOME_RATE_LIMITED,
-          OUTCOME_QUEUE_FULL}) {
+    for (const char* outcome : {OUTCOME_KEPT, OUTCOME_AGAIN, OUTCOME_PENDING, OUTCOME_REFUSED,
+                                OUTCOME_RATE_LIMITED, OUTCOME_QUEUE_FULL}) {
         submissions[outcome] = 0;
     }
 }

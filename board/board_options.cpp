@@ -1,5 +1,7 @@
 #include "board/board_options.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
@@ -44,6 +46,16 @@ std::pair<std::string, int> parseAddress(const std::string& option, const std::s
     return {host, numberOption(option + "'s port", text.substr(colon + 1), 0, 65535)};
 }
 
+std::string addressOption(const std::string& option, const std::string& text) {
+    in6_addr six{};
+    in_addr four{};
+    if (inet_pton(AF_INET, text.c_str(), &four) != 1 &&
+        inet_pton(AF_INET6, text.c_str(), &six) != 1) {
+        throw std::invalid_argument(option + " takes an IPv4 or IPv6 address, not '" + text + "'");
+    }
+    return text;
+}
+
 }  // namespace
 
 const char* BoardOptions::help() {
@@ -51,6 +63,8 @@ const char* BoardOptions::help() {
            "                              [--rate N] [--queue N] [--workers N]\n"
            "                              [--seed-board N]... [--review-top N]\n"
            "                              [--metrics HOST:PORT [--metrics-public]]\n"
+           "                              [--connections-per-address N]\n"
+           "                              [--trusted-proxy ADDRESS]\n"
            "       mossfalcon-board reverify [--database DB]\n"
            "       mossfalcon-board list [NAME] [--database DB]\n"
            "       mossfalcon-board remove ID [--database DB]\n"
@@ -100,6 +114,13 @@ const char* BoardOptions::help() {
            "  --metrics HOST:PORT answer GET /metrics there, in Prometheus's text format\n"
            "                      (off; a loopback address only, unless --metrics-public)\n"
            "  --metrics-public    let --metrics listen on an address other than loopback\n"
+           "  --connections-per-address N\n"
+           "                      connections one address may hold open at once; past\n"
+           "                      them a new one is answered 429 and closed (16; 0: no cap)\n"
+           "  --trusted-proxy ADDRESS\n"
+           "                      the reverse proxy in front of the board: on its\n"
+           "                      connections the client is the last address in\n"
+           "                      X-Forwarded-For, and they are not capped\n"
            "  --name NAME         the name a submitted run goes under\n"
            "  --key-file FILE     the name's key, sent when FILE exists, and kept there\n"
            "                      (readable by its owner only) when the board gives one\n"
@@ -146,6 +167,10 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
             options.serve.reviewTop = numberOption(word, argv[++i], 0, 1000000);
         } else if (word == "--why" && hasValue) {
             options.why = argv[++i];
+        } else if (word == "--connections-per-address" && hasValue) {
+            options.serve.connectionsPerAddress = numberOption(word, argv[++i], 0, 100000);
+        } else if (word == "--trusted-proxy" && hasValue) {
+            options.serve.trustedProxy = addressOption(word, argv[++i]);
         } else if (word == "--name" && hasValue) {
             options.name = argv[++i];
         } else if (word == "--key-file" && hasValue) {
@@ -182,8 +207,10 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
     if (command == "submit" && options.name.empty()) {
         throw std::invalid_argument("submit needs --name NAME");
     }
-    // Enough threads for every run that may wait, every worker's and a few
+    // Enough threads for every run that may wait, every worker's, one
+    // address's whole share of connections (slow ones, at worst) and a few
     // readers of the board besides.
-    options.serve.threads = static_cast<int>(options.serve.queue) + options.serve.workers + 16;
+    options.serve.threads = static_cast<int>(options.serve.queue) + options.serve.workers +
+                            options.serve.connectionsPerAddress + 16;
     return options;
 }

@@ -68,7 +68,9 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
       query(settings.seedBoards),
       metrics(metrics),
       requestLog(metrics),
-      http(std::chrono::seconds(REQUEST_SECONDS)) {
+      http(ConnectionLimits{std::chrono::seconds(HEADER_SECONDS),
+                            std::chrono::seconds(REQUEST_SECONDS), settings.connectionsPerAddress,
+                            settings.trustedProxy}) {
     const int threads = settings.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_payload_max_length(LARGEST_BODY);
@@ -80,7 +82,7 @@ BoardServer::BoardServer(Store& store, VerifierPool& pool, const ServeSettings& 
     // client has its answer, the line and the counts are there.
     http.set_post_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
-            requestLog(request, response);
+            requestLog(request, response, http.clientOf(request));
         });
     route();
 }
@@ -178,7 +180,7 @@ void BoardServer::route() {
 }
 
 void BoardServer::submitRun(const httplib::Request& request, httplib::Response& response) {
-    if (const int wait = rateLimit.secondsToWait(request.remote_addr)) {
+    if (const int wait = rateLimit.secondsToWait(http.clientOf(request))) {
         response.set_header("Retry-After", std::to_string(wait));
         refuse(response, 429,
                "too many submissions from this address: " +

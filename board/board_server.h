@@ -17,10 +17,12 @@ class Store;
 class VerifierPool;
 
 // The board's HTTP side: the API, the board's pages and the game's site.
-// Bodies over 256 KiB are refused; a client has 10 s to send a request.
+// Bodies over 256 KiB are refused; a client has 5 s to send a request's
+// line and headers, and 10 s to send it whole.
 class BoardServer {
 public:
     static constexpr size_t LARGEST_BODY = 256 * 1024;
+    static constexpr int HEADER_SECONDS = 5;
     static constexpr int REQUEST_SECONDS = 10;
     // How old a page of the board may be when another process changed it.
     static constexpr std::chrono::milliseconds PAGE_AGE{1000};

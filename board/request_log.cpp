@@ -39,9 +39,9 @@ RequestLog::Facts& RequestLog::current() {
 
 std::string RequestLog::route(const std::string& method, const std::string& path) {
     if (method != "GET" && method != "POST" && method != "HEAD") return "other";
-    for (const char* exact : {"/api/runs", "/api/board", "/api/daily", "/api/categories",
-                              "/healthz", "/", "/play",
-                              BoardPageHtml::STYLE_PATH, BoardPageHtml::SCRIPT_PATH}) {
+    for (const char* exact :
+         {"/api/runs", "/api/board", "/api/daily", "/api/categories", "/healthz", "/", "/play",
+          BoardPageHtml::STYLE_PATH, BoardPageHtml::SCRIPT_PATH}) {
         if (path == exact) return exact;
     }
     if (path.starts_with("/api/runs/")) return "/api/runs/{id}";
@@ -50,7 +50,8 @@ std::string RequestLog::route(const std::string& method, const std::string& path
     return "other";
 }
 
-void RequestLog::operator()(const httplib::Request& request, const httplib::Response& response) {
+void RequestLog::operator()(const httplib::Request& request, const httplib::Response& response,
+                            const std::string& client) {
     const std::string answeredBy = route(request.method, request.path);
     metrics.request(answeredBy, response.status);
     Facts facts = std::exchange(current(), Facts{});
@@ -61,7 +62,7 @@ void RequestLog::operator()(const httplib::Request& request, const httplib::Resp
     if (facts.verificationSeconds) metrics.verification(*facts.verificationSeconds);
 
     BoardLog::Line line(outcome);
-    line.add("client", request.remote_addr).add("status", response.status);
+    line.add("client", client).add("status", response.status);
     if (!facts.name.empty()) line.add("name", facts.name);
     if (response.status == 200 || response.status == 201 || response.status == 202) {
         line.add("id", facts.id).add("time", facts.time).add("rank", facts.rank);

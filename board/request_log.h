@@ -32,7 +32,10 @@ public:
     static std::string route(const std::string& method, const std::string& path);
 
     explicit RequestLog(BoardMetrics& metrics) : metrics(metrics) {}
-    void operator()(const httplib::Request& request, const httplib::Response& response);
+    // `client` is whose request it is as the board counts it (behind a
+    // trusted proxy, the address the proxy names).
+    void operator()(const httplib::Request& request, const httplib::Response& response,
+                    const std::string& client);
 
 private:
     BoardMetrics& metrics;

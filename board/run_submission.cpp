@@ -82,6 +82,8 @@ int RunSubmission::send(std::ostream& out, std::ostream& err) const {
 
     httplib::Client client(address.origin);
     client.set_connection_timeout(10, 0);
+    // The request's headers and body go out as two writes.
+    client.set_tcp_nodelay(true);
     client.set_write_timeout(30, 0);
     // A board plays the run before it answers, after those ahead of it.
     client.set_read_timeout(120, 0);

@@ -25,4 +25,10 @@ struct ServeSettings {
     std::string metricsHost = "127.0.0.1";
     std::optional<int> metricsPort;  // 0: any free one
     bool metricsPublic = false;      // another address than loopback is allowed
+    // A browser opens at most 6 connections to one host; a few players
+    // behind one address's NAT still fit.
+    int connectionsPerAddress = 16;  // 0: no cap
+    // The reverse proxy's address: its connections are not capped, and the
+    // client address it names is the one counted.
+    std::optional<std::string> trustedProxy;
 };

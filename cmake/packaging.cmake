@@ -85,6 +85,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.service
               ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board-backup.service
               ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board-backup.timer
         DESTINATION lib/systemd/system)
+# An example site for nginx in front of the board.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/mossfalcon-board.nginx
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/mossfalcon/examples)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resource/ DESTINATION ${MOSSFALCON_INSTALL_DATADIR}/resource)
 # The browser version, which an installed board serves under /play/ when no
 # --site is given: built by this build with Debian's emscripten (web/build.sh,

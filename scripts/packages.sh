@@ -5,4 +5,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libsdl1.2-compat-dev libsdl-mixer1.2-d
 TEST_PACKAGES=(xvfb xauth xdotool libgtest-dev libgmock-dev vorbis-tools libgl1-mesa-dri
     desktop-file-utils appstream dpkg-dev python3
     libx11-dev x11-utils clang libclang-rt-14-dev llvm ninja-build jq
-    postgresql sqlite3 curl prometheus)
+    postgresql sqlite3 curl prometheus nginx)
+# What bench/board_load.sh adds: standard clients that keep connections alive
+# and that attack with slow headers.
+BENCH_PACKAGES=(wrk slowhttptest)

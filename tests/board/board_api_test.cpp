@@ -301,12 +301,16 @@ TEST_P(BoardApiTest, SigtermFinishesTheRequestInFlight) {
     EXPECT_EQ(board.terminate(), 0);
 }
 
-// A client that sends its request a byte at a time is cut off once the
-// request's 10 s are over, and others are served meanwhile.
+// A client that sends its request's body a byte at a time is cut off once
+// the request's 10 s are over, and others are served meanwhile. (Its
+// headers have 5 s: tests/board/board_network_test.cpp.)
 TEST_P(BoardApiTest, ASlowClientIsCutOffAfterTenSeconds) {
     BoardProcess& board = start();
     RawConnection slow(board.port);
-    const std::string request = "GET /api/board HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    const std::string request =
+        "POST /api/runs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 1000\r\n\r\n{\"name\": \"";
+    ASSERT_TRUE(slow.send(request));
     const auto started = std::chrono::steady_clock::now();
     bool cut = false;
     while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {

@@ -7,7 +7,9 @@
 // tests of how the board treats clients no HTTP library would be.
 class RawConnection {
 public:
-    explicit RawConnection(int port);
+    // From `source`, a loopback address (127.0.0.x: Linux answers on all of
+    // 127.0.0.0/8), so that one test can be several clients.
+    explicit RawConnection(int port, const std::string& source = "127.0.0.1");
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -17,7 +19,11 @@ public:
     bool closedByPeer();
     // Everything until the board closes, or `limit` passes.
     std::string receiveAll(std::chrono::milliseconds limit);
+    // One answer, its headers and the Content-Length bytes after them, for a
+    // connection kept alive; what came, whole or not, once `limit` passes.
+    std::string receiveAnswer(std::chrono::milliseconds limit);
 
 private:
     int handle = -1;
+    std::string pending;  // read past the last answer
 };

@@ -62,7 +62,7 @@ desktops=("$root"/share/applications/*.desktop)
 app_id=$(basename "${desktops[0]}" .desktop)
 for file in "metainfo/$app_id.metainfo.xml" \
     icons/hicolor/{32x32,64x64,128x128}/apps/mossfalcon.png doc/mossfalcon/{copyright,changelog.gz} \
-    man/man6/mossfalcon.6.gz; do
+    doc/mossfalcon/examples/mossfalcon-board.nginx man/man6/mossfalcon.6.gz; do
     [ -f "$root/share/$file" ] || fail "share/$file missing"
 done
 # The program's libraries resolve on this machine from the packaged binary.
