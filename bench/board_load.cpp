@@ -149,7 +149,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "making and proving %d distinct runs\n", limit * 3);
     const std::vector<std::string> runs = distinctRuns(static_cast<size_t>(limit) * 3);
 
-    BoardProcess board({"--database", database, "--rate", "0", "--queue", "256"});
+    // Every run is a variant of the committed clear, on seed 7: its seed's
+    // board holds every name, as open does.
+    BoardProcess board(
+        {"--database", database, "--rate", "0", "--queue", "256", "--seed-board", "7"});
     std::atomic<int> used{0};
     auto submit = [&](int) {
         const int i = used.fetch_add(1);
@@ -179,6 +182,13 @@ int main(int argc, char** argv) {
         const auto answer = keptAlive(board).Get("/api/board?limit=50");
         return answer && answer->status == 200;
     });
+    const Load seedReads = drive(seconds, 1000000, 0, [&](int) {
+        return get(board, "/api/board?category=seed-7&limit=50")["status"] == 200;
+    });
+    const Load seedReadsKept = drive(seconds, 10000000, 0, [&](int) {
+        const auto answer = keptAlive(board).Get("/api/board?category=seed-7&limit=50");
+        return answer && answer->status == 200;
+    });
     const double half = peak.done / peak.seconds / 2;
     const Load paced =
         drive(seconds, std::min(limit, static_cast<int>(half * seconds)), half, submit);
@@ -192,11 +202,20 @@ int main(int argc, char** argv) {
     row("board reads (GET /api/board?limit=50), " + std::to_string(CLIENTS) +
             " clients, kept alive",
         readsKept);
+    row("a seed's board read (GET /api/board?category=seed-7&limit=50), " +
+            std::to_string(CLIENTS) + " clients",
+        seedReads);
+    row("a seed's board read (GET /api/board?category=seed-7&limit=50), " +
+            std::to_string(CLIENTS) + " clients, kept alive",
+        seedReadsKept);
     char pacedName[120];
     std::snprintf(pacedName, sizeof pacedName, "submissions paced at half the peak (%.0f a second)",
                   half);
     row(pacedName, paced);
     std::fprintf(stderr, "names on the board afterwards: %s\n", standing["total"].dump().c_str());
-    return peak.failed + paced.failed + reads.failed + peakKept.failed + readsKept.failed == 0 ? 0
-                                                                                               : 1;
+    return peak.failed + paced.failed + reads.failed + peakKept.failed + readsKept.failed +
+                       seedReads.failed + seedReadsKept.failed ==
+                   0
+               ? 0
+               : 1;
 }

@@ -29,8 +29,8 @@ check() {
 platform='SDL|SDL/|GL/|SDL_'
 check "$platform" "platform headers outside framework/window/ and framework/web/" \
     --exclude-dir=window --exclude-dir=web framework token game
-check 'framework/window/' "the windowed platform included by the core (only game/game_host.cpp and main.cpp open a window)" \
-    --exclude=game_host.cpp --exclude=main.cpp framework/*.h framework/*.cpp token game
+check 'framework/window/' "the windowed platform included by the core (only game/game_host.cpp opens a window)" \
+    --exclude=game_host.cpp framework/*.h framework/*.cpp token game
 check 'game/|token/' "framework/ includes the layers above it" framework
 check 'framework/|game/' "token/ includes the layers beside or above it" token
 check 'emscripten' "emscripten headers outside framework/web/" --exclude-dir=web framework token game
