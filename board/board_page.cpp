@@ -1,7 +1,12 @@
 #include "board/board_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "game/play_time.h"
 
 namespace {
 
@@ -43,8 +48,38 @@ std::string when(int64_t ms) {
            hour + " UTC</span></time>";
 }
 
-// Watch (the game page playing the run) and Download (its file, named as
-// the game page names a clear's run).
+// A run's splits, kept as mossfalcon-verify --splits --json gives them:
+// each split's name and play frames; nothing for a run kept without them.
+std::vector<std::pair<std::string, int>> splitsOf(const StoredRun& run) {
+    std::vector<std::pair<std::string, int>> splits;
+    const nlohmann::json list = nlohmann::json::parse(run.splits, nullptr, false);
+    if (!list.is_array()) return splits;
+    for (const nlohmann::json& split : list) {
+        if (split.is_object() && split.value("split", "") != "" && split.contains("playTime") &&
+            split["playTime"].is_number_integer()) {
+            splits.emplace_back(split["split"].get<std::string>(), split["playTime"].get<int>());
+        }
+    }
+    return splits;
+}
+
+// "00:06:233", as the game's timer reads play frames.
+std::string clock(int frames) { return PlayTime::of(frames).text().data(); }
+
+// The splits, a tap (or a click) away: a details element needs no script.
+std::string splitsShown(const StoredRun& run) {
+    const auto splits = splitsOf(run);
+    if (splits.empty()) return "";
+    std::string shown = "<details class=\"splits\"><summary>Splits</summary><ol>";
+    for (const auto& [name, frames] : splits) {
+        shown += "<li>" + BoardPageHtml::escape(name) + " " + clock(frames) + "</li>";
+    }
+    return shown + "</ol></details>";
+}
+
+// Watch (the game page playing the run), Race (the game page racing it),
+// Download (its file, named as the game page names a clear's run) and its
+// splits.
 std::string actions(const StoredRun& run, BoardPageHtml::Links links) {
     const std::string id = std::to_string(run.id);
     std::string file = "mossfalcon-game-clear-" + run.time + ".txt";
@@ -52,10 +87,47 @@ std::string actions(const StoredRun& run, BoardPageHtml::Links links) {
         if (c == ':') c = '-';
     }
     std::string cell = "<td class=\"actions\">";
-    if (links.game) cell += "<a href=\"/play/?input=/api/runs/" + id + "\">Watch</a>";
+    if (links.game) {
+        cell += "<a href=\"/play/?input=/api/runs/" + id + "\">Watch</a>";
+        cell += "<a href=\"/play/?race=" + id + "\">Race</a>";
+    }
     cell += "<a href=\"/api/runs/" + id + "\" download=\"" + BoardPageHtml::escape(file) +
-            "\">Download</a></td>";
+            "\">Download</a>" + splitsShown(run) + "</td>";
     return cell;
+}
+
+// The best time of each part of the stage (from one split to the next)
+// across a name's runs, and their sum: the best that name could reach by
+// joining its best parts.
+std::string bestParts(const std::vector<StoredRun>& runs) {
+    std::vector<std::pair<std::string, int>> best;  // each part, by its closing split
+    for (const StoredRun& run : runs) {
+        if (!run.review.empty()) continue;
+        int before = 0;
+        for (const auto& [name, frames] : splitsOf(run)) {
+            const int part = frames - before;
+            before = frames;
+            auto kept = std::find_if(best.begin(), best.end(),
+                                     [&](const auto& known) { return known.first == name; });
+            if (kept == best.end()) {
+                best.emplace_back(name, part);
+            } else if (part < kept->second) {
+                kept->second = part;
+            }
+        }
+    }
+    if (best.empty()) return "";
+    std::string table =
+        "<h2>Best parts</h2>\n<table class=\"parts\">\n<thead><tr><th>Part up to</th>"
+        "<th>Best</th></tr></thead>\n<tbody>\n";
+    int sum = 0;
+    for (const auto& [name, ms] : best) {
+        sum += ms;
+        table += "<tr><td>" + BoardPageHtml::escape(name) + "</td><td class=\"time\">" + clock(ms) +
+                 "</td></tr>\n";
+    }
+    return table + "<tr><td>Sum of the best parts</td><td class=\"time\">" + clock(sum) +
+           "</td></tr>\n</tbody>\n</table>\n";
 }
 
 // The address of a board's page: open's is the board's own (/), and
@@ -222,7 +294,7 @@ std::string BoardPageHtml::namePart(const std::string& name, const std::vector<S
                 when(run.submitted) + "</td><td class=\"boards\">" + boards + "</td>" +
                 actions(run, links) + "</tr>\n";
     }
-    return part + "</tbody>\n</table>\n";
+    return part + "</tbody>\n</table>\n" + bestParts(runs);
 }
 
 std::string BoardPageHtml::namePage(const std::string& name, const std::vector<StoredRun>& runs,

@@ -101,6 +101,10 @@ void BoardServer::route() {
              [this](const httplib::Request& request, httplib::Response& response) {
                  showCategories(request, response);
              });
+    http.Get(R"(/api/runs/(\d{1,18})/splits)",
+             [this](const httplib::Request& request, httplib::Response& response) {
+                 showRunSplits(request, response);
+             });
     http.Get(R"(/api/runs/(\d{1,18})/status)",
              [this](const httplib::Request& request, httplib::Response& response) {
                  showRunStatus(request, response);
@@ -369,6 +373,35 @@ void BoardServer::showRunStatus(const httplib::Request& request, httplib::Respon
     }
     status["categories"] = BoardJson::categories(*run, query);
     answer(response, 200, status);
+}
+
+// A run kept before the board kept splits is played again for its own, once.
+void BoardServer::showRunSplits(const httplib::Request& request, httplib::Response& response) {
+    const auto id = number(request.matches[1].str(), 1, INT64_MAX);
+    std::optional<StoredRun> run = id ? store.run(*id) : std::nullopt;
+    if (!run) {
+        refuse(response, 404, "no run with this id");
+        return;
+    }
+    if (run->splits.empty()) {
+        std::optional<std::future<ProofResult>> proof = pool.submit(*store.runFile(run->id));
+        if (!proof) {
+            response.set_header("Retry-After", "1");
+            refuse(response, 503, "the board is busy playing other runs; try again in a moment");
+            return;
+        }
+        const ProofResult result = proof->get();
+        const auto* proven = std::get_if<ProvenRun>(&result);
+        if (!proven || proven->ms != run->ms) {
+            refuse(response, 409,
+                   "the game no longer reaches this run's time, so it has no splits");
+            return;
+        }
+        store.setSplits(run->id, proven->splits);
+        run->splits = proven->splits;
+    }
+    answer(response, 200,
+           json{{"id", run->id}, {"time", run->time}, {"splits", json::parse(run->splits)}});
 }
 
 std::string BoardServer::today() const { return DailySeed::dateOf(clock.nowMs()); }

@@ -44,6 +44,7 @@ private:
     void showDaily(const httplib::Request& request, httplib::Response& response);
     void showCategories(const httplib::Request& request, httplib::Response& response);
     void showRunStatus(const httplib::Request& request, httplib::Response& response);
+    void showRunSplits(const httplib::Request& request, httplib::Response& response);
     void showName(const httplib::Request& request, httplib::Response& response);
     void showRunFile(const httplib::Request& request, httplib::Response& response);
     void showPage(const httplib::Request& request, httplib::Response& response);

@@ -98,6 +98,11 @@ SELECT 'seed-' || seed, name_id, id, ms, submitted FROM (
 WHERE pick = 1;
 DROP TABLE bests;
 )"},
+        // Each run's splits, kept with it; runs kept before are played again
+        // for theirs when they are first asked for.
+        {4, R"(
+ALTER TABLE runs ADD COLUMN splits TEXT NOT NULL DEFAULT '';
+)"},
     };
     return list;
 }

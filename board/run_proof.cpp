@@ -7,6 +7,7 @@
 #include "board/board_key.h"
 #include "framework/replay_format.h"
 #include "game/game_outcome.h"
+#include "game/split_timer.h"
 #include "game/verifier.h"
 
 namespace {
@@ -70,14 +71,20 @@ std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,
     script.seed = seed;
 
     Verifier verifier;
-    const RunReport report = verifier.play(script);
+    SplitTimer splits;
+    const RunReport report = verifier.play(script, nullptr, &splits);
     if (report.mismatch) {
         return RunRefusal{422, "the run does not match the game: " + report.mismatch->describe()};
     }
     std::optional<GameOutcome> fastest;
-    for (const GameOutcome& outcome : report.outcomes) {
+    size_t fastestGame = 0;
+    for (size_t game = 0; game < report.outcomes.size(); ++game) {
+        const GameOutcome& outcome = report.outcomes[game];
         if (outcome.result != "GAME CLEAR") continue;
-        if (!fastest || outcome.ms() < fastest->ms()) fastest = outcome;
+        if (!fastest || outcome.ms() < fastest->ms()) {
+            fastest = outcome;
+            fastestGame = game;
+        }
     }
     if (!fastest) {
         return RunRefusal{422,
@@ -92,5 +99,6 @@ std::variant<ProvenRun, RunRefusal> RunProof::of(std::string_view runFile,
     proven.frames = fastest->frame;
     proven.gameVersion = gameVersion;
     proven.assisted = script.assisted.value_or("");
+    proven.splits = SplitTimer::json(splits.games().at(fastestGame));
     return proven;
 }

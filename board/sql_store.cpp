@@ -13,8 +13,8 @@ namespace {
 
 const std::string RUN_COLUMNS =
     "r.id, n.name, r.time, r.ms, r.frames, r.submitted, r.game_version, r.off_board, r.seed,"
-    " r.assisted, r.daily, r.review, r.review_reason";
-constexpr size_t RUN_COLUMN_COUNT = 13;
+    " r.assisted, r.daily, r.review, r.review_reason, r.splits";
+constexpr size_t RUN_COLUMN_COUNT = 14;
 const std::string RUN_FROM = " FROM runs r JOIN names n ON n.id = r.name_id";
 
 // The order of the board, and of a name's runs: the lowest ms, ties to the
@@ -50,6 +50,7 @@ StoredRun storedRun(const SqlRow& row) {
     run.daily = toText(row.at(10));
     run.review = toText(row.at(11));
     run.reviewReason = toText(row.at(12));
+    run.splits = toText(row.at(13));
     return run;
 }
 
@@ -217,10 +218,12 @@ SubmitResult SqlStore::submit(const std::string& name, const std::string& keyHas
             }
             auto inserted = connection.query(
                 "INSERT INTO runs (name_id, identity, run, seed, time, ms, frames, game_version,"
-                " submitted, assisted, daily) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
+                " submitted, assisted, daily, splits)"
+                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)"
                 " ON CONFLICT (identity) DO NOTHING RETURNING id",
                 {nameId, run.identity, run.run, int64_t{run.seed}, run.time, int64_t{run.ms},
-                 int64_t{run.frames}, run.gameVersion, submitted, run.assisted, run.daily});
+                 int64_t{run.frames}, run.gameVersion, submitted, run.assisted, run.daily,
+                 run.splits});
             if (inserted.empty()) throw KeptMeanwhile{};
             auto kept = runByIdentity(connection, run.identity);
             if (!kept) throw StoreError("a run just kept cannot be read back");
@@ -391,6 +394,14 @@ std::optional<std::string> SqlStore::setting(const std::string& key) {
             if (rows.empty()) return std::nullopt;
             return toText(rows[0].at(0));
         });
+}
+
+bool SqlStore::setSplits(int64_t id, const std::string& splits) {
+    return transact(Transaction::Write, [&](SqlConnection& connection) {
+        return !connection
+                    .query("UPDATE runs SET splits = $2 WHERE id = $1 RETURNING id", {id, splits})
+                    .empty();
+    });
 }
 
 std::string SqlStore::keepSetting(const std::string& key, const std::string& value) {

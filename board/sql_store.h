@@ -25,6 +25,7 @@ public:
                      const std::string& gameVersion) override;
     RenameStatus rename(const std::string& oldName, const std::string& newName) override;
     ReviewStatus review(int64_t id, bool approve, const std::string& reason) override;
+    bool setSplits(int64_t id, const std::string& splits) override;
     std::optional<std::string> setting(const std::string& key) override;
     void setSetting(const std::string& key, const std::string& value) override;
     std::string keepSetting(const std::string& key, const std::string& value) override;

@@ -33,6 +33,8 @@ struct ProvenRun {
     // The day ("2026-12-18") whose seed it plays and within whose grace it
     // came, so that it counts for that day's board; empty: none.
     std::string daily;
+    // Its clear's splits, as mossfalcon-verify --splits --json gives them.
+    std::string splits;
 };
 
 // A kept run, as the board and the moderation commands show it.
@@ -54,6 +56,9 @@ struct StoredRun {
     // REJECTED, with the keepers' reason. Only a run with none is ranked.
     std::string review;
     std::string reviewReason;
+    // Its clear's splits as JSON; empty for a run kept before the board
+    // kept them (the board plays it again when they are asked for).
+    std::string splits;
 
     static constexpr const char* PENDING = "pending";
     static constexpr const char* REJECTED = "rejected";
@@ -161,6 +166,8 @@ public:
     // The keepers' word on a run: approve a pending run (it is ranked), or
     // reject a pending or ranked one with a reason (kept, ranked nowhere).
     virtual ReviewStatus review(int64_t id, bool approve, const std::string& reason) = 0;
+    // Keeps the splits of a run kept without them; false for an unknown id.
+    virtual bool setSplits(int64_t id, const std::string& splits) = 0;
 
     // Small facts of the board itself, such as the game version that last
     // verified every run.

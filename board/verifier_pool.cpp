@@ -95,7 +95,8 @@ std::string encode(const ProofResult& result) {
     if (const auto* proven = std::get_if<ProvenRun>(&result)) {
         for (const std::string& field :
              {std::string("proven"), proven->identity, std::to_string(proven->seed), proven->time,
-              std::to_string(proven->ms), std::to_string(proven->frames), proven->assisted}) {
+              std::to_string(proven->ms), std::to_string(proven->frames), proven->assisted,
+              proven->splits}) {
             put(message, field);
         }
     } else {
@@ -122,7 +123,7 @@ std::optional<ProofResult> decode(const std::string& message, const std::string&
         if (fields.size() == 3 && fields[0] == "refused") {
             return RunRefusal{std::stoi(fields[1]), fields[2]};
         }
-        if (fields.size() != 7 || fields[0] != "proven") return std::nullopt;
+        if (fields.size() != 8 || fields[0] != "proven") return std::nullopt;
         ProvenRun proven;
         proven.identity = fields[1];
         proven.run = runFile;
@@ -131,6 +132,7 @@ std::optional<ProofResult> decode(const std::string& message, const std::string&
         proven.ms = std::stoi(fields[4]);
         proven.frames = static_cast<uint32_t>(std::stoul(fields[5]));
         proven.assisted = fields[6];
+        proven.splits = fields[7];
         proven.gameVersion = gameVersion;
         return proven;
     } catch (const std::exception&) {

@@ -104,6 +104,47 @@ TEST_P(BoardApiTest, AClaimedNameTakesNewRunsOnlyWithItsKey) {
     EXPECT_EQ(get(board, "/api/names/Ada")["runs"].size(), 2u);
 }
 
+// A kept run's splits are its clear's own, worked out by hand from the
+// committed clear's golden trace (tests/verifier/splits_command_test.cpp
+// says how); a run kept before the board kept splits is played again for
+// them once, and they are kept.
+TEST_P(BoardApiTest, AKeptRunsSplitsAreItsClearsOwn) {
+    BoardProcess& board = start({"--site", repositoryFile("web")});
+    const Answer kept = post(board, submission("Ada", readFile(repositoryFile(CLEAR))));
+    ASSERT_EQ(kept.status, 201) << kept.text;
+    const std::string id = std::to_string(kept.body["id"].get<int64_t>());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"wave 1", "00:06:233"}, {"wave 2", "00:10:400"}, {"wave 3", "00:14:566"},
+        {"wave 4", "00:19:233"}, {"wave 5", "00:29:300"}, {"wave 6", "00:36:150"},
+        {"wave 7", "00:37:733"}, {"wave 8", "00:45:416"}, {"wave 9", "00:46:933"},
+        {"boss", "00:47:416"},   {"clear", CLEAR_TIME},
+    };
+    auto splitsOf = [&](const json& answer) {
+        std::vector<std::pair<std::string, std::string>> splits;
+        for (const json& split : answer["splits"])
+            splits.emplace_back(split["split"], split["time"]);
+        return splits;
+    };
+    const json first = get(board, "/api/runs/" + id + "/splits");
+    EXPECT_EQ(splitsOf(first), expected) << first;
+    EXPECT_EQ(first["splits"][0]["frame"], 404);
+
+    runSql(database, "UPDATE runs SET splits = '' WHERE id = " + id);
+    EXPECT_EQ(splitsOf(get(board, "/api/runs/" + id + "/splits")), expected) << "played again";
+    EXPECT_NE(runSql(database, "SELECT splits FROM runs WHERE id = " + id), "") << "and kept";
+    EXPECT_EQ(get(board, "/api/runs/999/splits")["status"], 404);
+
+    // The board's page: Race beside Watch, the splits a tap away, and the
+    // name's best parts, which for one run add up to its time.
+    const std::string page = get(board, "/")["text"];
+    EXPECT_NE(page.find("<a href=\"/play/?race=" + id + "\">Race</a>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<summary>Splits</summary>"), std::string::npos);
+    const std::string named = get(board, "/?name=ada")["text"];
+    EXPECT_NE(named.find("Sum of the best parts</td><td class=\"time\">" + std::string(CLEAR_TIME)),
+              std::string::npos)
+        << named;
+}
+
 struct Refusal {
     const char* what;
     int status;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "board/board_key.h"
+#include "board/migrations.h"
 #include "tests/board/board_client.h"
 #include "tests/board/board_process.h"
 #include "tests/board/test_database.h"
@@ -148,7 +149,8 @@ TEST_P(BoardOperationsTest, EachDecisionIsOneLogLineWithItsFields) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines.front().at("event"), "migration_applied");
         EXPECT_EQ(lines.back().at("event"), "stop");
-        EXPECT_EQ(withEvent(lines, "migration_applied").size(), 3u) << "the three numbered ones";
+        EXPECT_EQ(withEvent(lines, "migration_applied").size(), migrations(Dialect::Sqlite).size())
+            << "each numbered one";
         const std::vector<Fields> reverified = withEvent(lines, "reverified");
         ASSERT_EQ(reverified.size(), 1u);
         EXPECT_EQ(reverified[0].at("kept"), "0");
