@@ -11,8 +11,10 @@ const fs = require('fs');
 const path = require('path');
 const {
   session, startServer, launchBrowser, submitToBoard, distinctClear, stop, openGame, waitFor, outcomesShown,
-  verify, verifyJson, pageOutcomes, storedBest, holdKeyUntil, framesOf, CLEAR_REPLAY, STATES, WORK, REPO,
+  verify, verifyJson, pageOutcomes, storedBest, holdKeyUntil, framesOf, canvasShot, whitePixels, cellWhite,
+  CLEAR_REPLAY, STATES, WORK, REPO,
 } = require('./browser_page.js');
+const {playToEnd} = require('./steer.js');
 
 // The committed clear's end, from its header.
 const CLEAR_TIME = '00:53:516';
@@ -77,6 +79,63 @@ async function pageTrace(page) {
 function musicFrameFrom(frames, from, call) {
   const found = frames.slice(from).find((frame) => frame.music.includes(call));
   return found ? found.frame : -1;
+}
+
+// A board of the test's own on a fresh SQLite file: its address.
+async function ownBoard(t, name) {
+  const database = path.join(WORK, `${name}-${process.pid}.sqlite`);
+  for (const suffix of ['', '-wal', '-shm']) fs.rmSync(database + suffix, {force: true});
+  const server = spawn(process.env.BOARD_BINARY,
+                       ['serve', '--listen', '127.0.0.1:0', '--database', database, '--site', process.env.WEB_SITE,
+                        '--rate', '0'],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  t.after(() => server.kill());
+  return new Promise((resolve, reject) => {
+    server.stdout.on('data', (chunk) => {
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(chunk.toString());
+      if (match) resolve(match[1]);
+    });
+    server.on('exit', (code) => reject(new Error(`the board exited with ${code}`)));
+  });
+}
+
+// The frames where the stage clock runs on after a wait for an empty field,
+// in play, with the play time there: the wave splits, from a trace.
+function waveSplits(frames) {
+  return frames.filter((frame, i) => i > 0 && frame.state === STATES.PLAY && !frame.level.waiting &&
+                                     frames[i - 1].level.waiting)
+      .map((frame) => ({frame: frame.frame, playTime: frame.playTime}));
+}
+
+// Play frames as the timer reads them, in milliseconds (60 a second).
+function playMs(frames) {
+  return Math.floor(frames / 60) * 1000 + Math.floor((frames % 60) * 1000 / 60);
+}
+
+// Pixels of a split's gain in the box where the game draws its line
+// (centred on y 150, 13 glyphs of 16 pixels about x 320): green ahead, red
+// behind, white even.
+function splitPixels(image, gainMs) {
+  let count = 0;
+  for (let y = 142; y < 158; y++) {
+    for (let x = 320 - 13 * 8; x < 320 + 13 * 8; x++) {
+      const [r, g, b] = image.at(x, y);
+      if (gainMs < 0 ? g > 200 && r < 150 : gainMs > 0 ? r > 200 && g < 150 : r > 200 && g > 200 && b > 200) count++;
+    }
+  }
+  return count;
+}
+
+// Pixels of a glyph drawn dim, grey on the band's black, in a lane's cell.
+function dimPixels(image, column, laneY) {
+  let count = 0;
+  for (let y = laneY - 12; y < laneY + 12; y++) {
+    for (let x = 26 * column + 1; x < 26 * column + 25; x++) {
+      const [r, g, b] = image.at(x, y);
+      if (r === g && g === b && r > 30 && r < 150) count++;
+    }
+  }
+  return count;
 }
 
 async function viewerShows(page, frame) {
@@ -361,6 +420,154 @@ with sqlite3.connect(sys.argv[1]) as db:
     const record = await board.evaluate(() => Module.vesk.record());
     assert.equal(record.split('\n')[0], 'seed 1886245954');
     assert.deepEqual(boardProblems, []);
+  });
+
+  // A board of its own, so that the runs it keeps are this test's alone.
+  it("a race from the board (?race=ID): that run's seed, its ghost beside the ship as it stood in the committed trace, the first split's gain at the split's frame, a game recorded as played here; at a phone's width the page fits; a run that cannot race is refused in the game's words before it starts", async (t) => {
+    const boardUrl = await ownBoard(t, 'race');
+    const clear = fs.readFileSync(path.join(REPO, CLEAR_REPLAY), 'utf8');
+    const sent = await fetch(boardUrl + 'api/runs', {
+      method: 'POST',
+      headers: {'Content-Type': 'application/json'},
+      body: JSON.stringify({name: 'Falcon', run: clear}),
+    });
+    const kept = await sent.json();
+    assert.equal(sent.status, 201, JSON.stringify(kept));
+    const browser = await ownBrowser(t);
+    const {page, problems} = await openGame(`${boardUrl}play/?race=${kept.id}&trace`, browser);
+    await waitFor(page, () => Module.vesk.frames() > 30, null, 120);
+    assert.deepEqual(await page.evaluate(() => Module.vesk.raced()), {id: String(kept.id), run: clear});
+    assert.equal(await page.textContent('#race'),
+                 `Racing run ${kept.id} of the board: its ship dim beside yours, your gain or loss at each split.`);
+    const record = await page.evaluate(() => Module.vesk.record());
+    assert.deepEqual(record.split('\n').slice(0, 2), ['seed 7', `# race against /race/board-run-${kept.id}.txt`],
+                     'on the raced run\'s seed');
+    const title = await page.evaluate(() => ({race: Module.vesk.race(), frame: Module.vesk.lastTrace().frame}));
+    assert.deepEqual(title.race, {frame: title.frame, ghost: null, shown: null, gains: []}, 'no ghost on the title');
+
+    // Steered by keys to the first split; at each frame the ghost is the
+    // clear's ship at the same count of play frames (the committed trace's
+    // play frames, in order), and the game's frame is the trace's.
+    const clearPlay = GOLDEN.filter((frame) => frame.state === STATES.PLAY);
+    const [clearWave1] = waveSplits(GOLDEN);
+    assert.deepEqual(clearWave1, {frame: 404, playTime: 374}, 'wave 1 of the clear, as the golden trace has it');
+    await page.evaluate(() => { window.raceSeen = []; });
+    let shotBefore = null;
+    const presses = await playToEnd(page, 120, () => {
+      const race = Module.vesk.race();
+      const trace = Module.vesk.lastTrace();
+      window.raceSeen.push({race, frame: trace.frame, state: trace.state, playTime: trace.playTime});
+      return race.gains.length > 0 || (trace.state === 1 && trace.playTime >= 120);
+    });
+    // Stopped once after two seconds of play for a picture with no split yet.
+    assert.equal(await page.evaluate(() => Module.vesk.race().gains.length), 0, `no split yet, ${presses} presses`);
+    shotBefore = await canvasShot(page);
+    await playToEnd(page, 120, () => {
+      const race = Module.vesk.race();
+      const trace = Module.vesk.lastTrace();
+      window.raceSeen.push({race, frame: trace.frame, state: trace.state, playTime: trace.playTime});
+      return race.gains.length > 0;
+    });
+    const shown = [];
+    for (let i = 0; i < 5 && shown.length === 0; i++) {
+      const before = await page.evaluate(() => Module.vesk.race());
+      const image = await canvasShot(page);
+      const after = await page.evaluate(() => Module.vesk.race());
+      if (before.shown && after.shown) shown.push({split: after.shown, image});
+    }
+    const seen = await page.evaluate(() => window.raceSeen);
+    let ghosts = 0;
+    for (const {race, frame, state, playTime} of seen) {
+      assert.equal(race.frame, frame, 'the race follows the frame the trace ends at');
+      if (state !== STATES.PLAY) continue;
+      const theirs = clearPlay[playTime];
+      assert.deepEqual([race.ghost.x, race.ghost.y, race.ghost.alive], [theirs.player.x, theirs.player.y, theirs.player.alive],
+                       `ghost at frame ${frame}, play frame ${playTime}`);
+      ghosts++;
+    }
+    assert.ok(ghosts > 100, `the ghost checked at ${ghosts} frames`);
+
+    // The split where the page's own trace has it, its gain against the
+    // clear's by the timer's arithmetic, shown from that frame.
+    const [wave1] = waveSplits(framesOf(await page.evaluate(() => Module.vesk.trace())));
+    assert.ok(wave1, 'the racer reached wave 1');
+    const gain = {split: 'wave 1', ...wave1, gainMs: playMs(wave1.playTime) - playMs(clearWave1.playTime)};
+    assert.deepEqual((await page.evaluate(() => Module.vesk.race())).gains, [gain]);
+    const firstShown = seen.find((s) => s.race.shown);
+    assert.deepEqual([firstShown.frame, firstShown.race.shown], [wave1.frame, gain], 'shown from the split\'s frame');
+    assert.equal(shown.length, 1, 'a picture taken while the gain shows');
+    assert.deepEqual(shown[0].split, gain);
+    assert.ok(splitPixels(shown[0].image, gain.gainMs) > 100, `the gain drawn: ${splitPixels(shown[0].image, gain.gainMs)} pixels`);
+    assert.equal(splitPixels(shotBefore, gain.gainMs), 0, 'nothing there before the split');
+    t.diagnostic(`wave 1 at frame ${wave1.frame}, ${gain.gainMs} ms against the clear`);
+
+    // The racer now idle: a picture where the ghost stands in another lane
+    // than the ship, in the same cells before and after it was taken.
+    let ghostShot = null;
+    for (let i = 0; i < 100 && !ghostShot; i++) {
+      const look = () => page.evaluate(() => ({race: Module.vesk.race(), ship: Module.vesk.lastTrace().player}));
+      const before = await look();
+      const image = await canvasShot(page);
+      const after = await look();
+      const ghost = after.race.ghost;
+      if (ghost && before.race.ghost && ghost.alive && ghost.y === before.race.ghost.y && ghost.x === before.race.ghost.x &&
+          after.ship.y === before.ship.y && ghost.y !== after.ship.y) {
+        ghostShot = {image, ghost, ship: after.ship};
+      }
+    }
+    assert.ok(ghostShot, 'the ghost seen apart from the ship');
+    const {image, ghost, ship} = ghostShot;
+    const column = Math.floor(ghost.x / 26);
+    assert.ok(dimPixels(image, column, ghost.y) > 10, `the ghost dim at ${ghost.x}, ${ghost.y}`);
+    assert.equal(cellWhite(image, column, ghost.y), 0, 'the ghost drawn dim, not white');
+    assert.ok(cellWhite(image, Math.floor(ship.x / 26), ship.y) > 20, 'the ship itself white');
+
+    // The race ends as a game played here: its run verifies as the page says.
+    const ended = await outcomesShown(page, 120);
+    const file = path.join(WORK, 'race-run.txt');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    await download.saveAs(file);
+    assert.match(fs.readFileSync(file, 'utf8'), new RegExp(`^seed 7\n# race against /race/board-run-${kept.id}.txt\n`));
+    assert.equal(verify(file), ended + '\n');
+
+    // At a phone's width the race's line and the game fit, nothing scrolls sideways.
+    await page.setViewportSize({width: 390, height: 844});
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= 390);
+    for (const id of ['#race', '#canvas', '#download']) {
+      const box = await page.locator(id).boundingBox();
+      assert.ok(box.x >= 0 && box.x + box.width <= 390, `${id} on the screen: ${JSON.stringify(box)}`);
+    }
+    await page.screenshot({path: path.join(WORK, 'race-phone.png')});
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    // Refused before the first frame: a run the board does not hold, and a
+    // best kept here that is practice (Race the best run), each in the words
+    // of the page or the game; nothing is played nor recorded.
+    const practice = clear.replace(/^seed 7\n/m, 'seed 7\npractice 40\n');
+    const refusals = [
+      {address: `${boardUrl}play/?race=999`, said: 'Not raced: run 999 of the board: HTTP 404.'},
+      {address: `${boardUrl}play/`, best: practice,
+       said: 'Not raced: MOSSFALCON_RACE: /race/best.txt: practice from frame 40, taken over from a watched run: its times are not one run\'s'},
+    ];
+    for (const {address, best, said} of refusals) {
+      const refused = await openGame(address, browser);
+      if (best) {
+        await refused.page.evaluate((run) => localStorage.setItem(
+            'mossfalcon.best', JSON.stringify({time: '00:53:516', playTime: 3211, line: 'GAME CLEAR', run})), best);
+        await refused.page.reload();
+        const raced = refused.page.waitForEvent('load');
+        await refused.page.click('#race-best');
+        await raced;
+        assert.equal(new URL(refused.page.url()).search, '?race=best');
+      }
+      await waitFor(refused.page, () => Module.vesk.ended(), null, 120);
+      await waitFor(refused.page, (text) => document.getElementById('status').textContent === text, said, 5).catch(() => {});
+      assert.equal(await refused.page.textContent('#status'), said);
+      assert.equal(await refused.page.evaluate(() => Module.vesk.lastTrace()), null, 'no frame played');
+      assert.equal(await refused.page.evaluate(() => Module.vesk.record()), null, 'nothing recorded');
+      await refused.page.close();
+    }
   });
 
   it('a game over played by keys: its download passes the verifier, its link and the file play it again', async (t) => {
