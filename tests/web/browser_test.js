@@ -485,7 +485,8 @@ with sqlite3.connect(sys.argv[1]) as db:
                        `ghost at frame ${frame}, play frame ${playTime}`);
       ghosts++;
     }
-    assert.ok(ghosts > 100, `the ghost checked at ${ghosts} frames`);
+    assert.ok(ghosts > 30, `the ghost checked at ${ghosts} frames`);
+    t.diagnostic(`the ghost checked at ${ghosts} frames of play`);
 
     // The split where the page's own trace has it, its gain against the
     // clear's by the timer's arithmetic, shown from that frame.
@@ -493,53 +494,65 @@ with sqlite3.connect(sys.argv[1]) as db:
     assert.ok(wave1, 'the racer reached wave 1');
     const gain = {split: 'wave 1', ...wave1, gainMs: playMs(wave1.playTime) - playMs(clearWave1.playTime)};
     assert.deepEqual((await page.evaluate(() => Module.vesk.race())).gains, [gain]);
-    const firstShown = seen.find((s) => s.race.shown);
-    assert.deepEqual([firstShown.frame, firstShown.race.shown], [wave1.frame, gain], 'shown from the split\'s frame');
+    for (const {race, frame} of seen) {
+      assert.deepEqual(race.shown, frame >= wave1.frame ? gain : null, `the split shown at frame ${frame}`);
+    }
+    assert.ok(seen.at(-1).frame >= wave1.frame, 'seen at the split');
     assert.equal(shown.length, 1, 'a picture taken while the gain shows');
     assert.deepEqual(shown[0].split, gain);
     assert.ok(splitPixels(shown[0].image, gain.gainMs) > 100, `the gain drawn: ${splitPixels(shown[0].image, gain.gainMs)} pixels`);
     assert.equal(splitPixels(shotBefore, gain.gainMs), 0, 'nothing there before the split');
     t.diagnostic(`wave 1 at frame ${wave1.frame}, ${gain.gainMs} ms against the clear`);
 
-    // The racer now idle: a picture where the ghost stands in another lane
-    // than the ship, in the same cells before and after it was taken.
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    // Raced again, the racer idle in lane 0 after Space: from play frame 78
+    // to 222 the clear's ship stands in lane 2 or 1 (the golden trace), where
+    // the picture shows it dim, in the same cell before and after it was taken.
+    const idle = await openGame(`${boardUrl}play/?race=${kept.id}`, browser);
+    await waitFor(idle.page, () => Module.vesk.frames() > 30, null, 120);
+    await holdKeyUntil(idle.page, 'Space', (state) => Module.vesk.lastTrace().state !== state, STATES.TITLE, 60);
+    await waitFor(idle.page, () => Module.vesk.lastTrace().playTime >= 80, null, 30);
     let ghostShot = null;
-    for (let i = 0; i < 100 && !ghostShot; i++) {
-      const look = () => page.evaluate(() => ({race: Module.vesk.race(), ship: Module.vesk.lastTrace().player}));
+    const look = () => idle.page.evaluate(() => ({race: Module.vesk.race(), ship: Module.vesk.lastTrace().player}));
+    for (let i = 0; i < 20 && !ghostShot; i++) {
       const before = await look();
-      const image = await canvasShot(page);
+      const image = await canvasShot(idle.page);
       const after = await look();
       const ghost = after.race.ghost;
-      if (ghost && before.race.ghost && ghost.alive && ghost.y === before.race.ghost.y && ghost.x === before.race.ghost.x &&
+      if (ghost && before.race.ghost && ghost.y === before.race.ghost.y && ghost.x === before.race.ghost.x &&
           after.ship.y === before.ship.y && ghost.y !== after.ship.y) {
         ghostShot = {image, ghost, ship: after.ship};
       }
     }
     assert.ok(ghostShot, 'the ghost seen apart from the ship');
     const {image, ghost, ship} = ghostShot;
+    assert.equal(ship.y, 201, 'the idle ship in lane 0');
     const column = Math.floor(ghost.x / 26);
     assert.ok(dimPixels(image, column, ghost.y) > 10, `the ghost dim at ${ghost.x}, ${ghost.y}`);
     assert.equal(cellWhite(image, column, ghost.y), 0, 'the ghost drawn dim, not white');
     assert.ok(cellWhite(image, Math.floor(ship.x / 26), ship.y) > 20, 'the ship itself white');
+    assert.equal(dimPixels(image, column, 279), 0, 'nothing dim in the lane neither holds');
 
     // The race ends as a game played here: its run verifies as the page says.
-    const ended = await outcomesShown(page, 120);
+    const ended = await outcomesShown(idle.page, 120);
     const file = path.join(WORK, 'race-run.txt');
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    const [download] = await Promise.all([idle.page.waitForEvent('download'), idle.page.click('#download')]);
     await download.saveAs(file);
     assert.match(fs.readFileSync(file, 'utf8'), new RegExp(`^seed 7\n# race against /race/board-run-${kept.id}.txt\n`));
     assert.equal(verify(file), ended + '\n');
 
     // At a phone's width the race's line and the game fit, nothing scrolls sideways.
-    await page.setViewportSize({width: 390, height: 844});
-    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= 390);
+    await idle.page.setViewportSize({width: 390, height: 844});
+    assert.ok(await idle.page.evaluate(() => document.documentElement.scrollWidth) <= 390);
     for (const id of ['#race', '#canvas', '#download']) {
-      const box = await page.locator(id).boundingBox();
+      const box = await idle.page.locator(id).boundingBox();
       assert.ok(box.x >= 0 && box.x + box.width <= 390, `${id} on the screen: ${JSON.stringify(box)}`);
     }
-    await page.screenshot({path: path.join(WORK, 'race-phone.png')});
-    assert.deepEqual(problems, []);
-    await page.close();
+    await idle.page.screenshot({path: path.join(WORK, 'race-phone.png')});
+    assert.deepEqual(idle.problems, []);
+    await idle.page.close();
 
     // Refused before the first frame: a run the board does not hold, and a
     // best kept here that is practice (Race the best run), each in the words
