@@ -99,6 +99,23 @@ fetched=("$boards"/*/run-1.txt)
     fail "the board's run 1 as fetched: $(ls -laR "$boards")"
 reported "race=${fetched[0]}"
 
+# An answer larger than any run a board keeps (256 KiB) is refused, and
+# nothing of it written: a server on loopback that answers with one.
+mkdir -p "$scratch/huge/api/runs"
+head -c 300000 /dev/zero | tr '\0' 'x' >"$scratch/huge/api/runs/7"
+python3 -u -m http.server --bind 127.0.0.1 0 --directory "$scratch/huge" >"$scratch/huge.out" 2>&1 &
+huge_pid=$!
+trap 'kill "$board_pid" "$huge_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+huge=''
+for _ in $(seq 300); do
+    huge=$(sed -n 's|^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\) .*|http://127.0.0.1:\1/|p' "$scratch/huge.out")
+    [ -n "$huge" ] && break
+    sleep 0.1
+done
+[ -n "$huge" ] || fail "the large answer's server did not start: $(cat "$scratch/huge.out")"
+refused "1|--race ${huge}api/runs/7|Fetch: ${huge}api/runs/7 is larger than any run a board keeps (256 KiB)"
+! ls "$boards"/*/run-7.txt* 2>/dev/null || fail "a part of the large answer was kept"
+
 # Nothing to send, nowhere to send it, or no board there.
 # status|arguments|message
 cases=(
