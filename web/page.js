@@ -109,8 +109,10 @@ function raceRefusal() {
 function showRace() {
   var raced = Module.vesk.raced();
   if (!raced) return;
-  element('race').textContent = (raced.id === 'best' ? 'Racing your best run' : 'Racing run ' + raced.id + ' of the board') +
-      ': its ship dim beside yours, your gain or loss at each split.';
+  var run = raced.id === 'best' ? 'your best run' : 'run ' + raced.id + ' of the board';
+  element('race').textContent = Module.vesk.watching()
+      ? 'Watched against ' + run + ': its ship dim beside the one watched, the gain or loss at each split.'
+      : 'Racing ' + run + ': its ship dim beside yours, your gain or loss at each split.';
   element('race').hidden = false;
 }
 

@@ -248,6 +248,22 @@ test("a race from the board (?race=ID): that run's seed, its ghost beside the sh
   assert.deepEqual(idle.problems, []);
   await idle.page.close();
 
+  // A run watched against the board's run: the clear against itself, even
+  // at wave 1 (frame 404, as the golden trace has it) once the viewer is past it.
+  const against = await openGame(`${boardUrl}play/?input=replays/clear-seed-7.txt&race=${kept.id}`, browser);
+  await waitFor(against.page, () => Module.vesk.viewer() !== null, null, 120);
+  assert.equal(await against.page.textContent('#race'),
+               `Watched against run ${kept.id} of the board: its ship dim beside the one watched, the gain or loss at each split.`);
+  await against.page.getByRole('toolbar', {name: 'Viewer controls'}).getByRole('button', {name: 'Pause', exact: true}).click();
+  await waitFor(against.page, () => Module.vesk.viewer().paused, null, 10);
+  await against.page.locator('#scrubber').fill('450');
+  await waitFor(against.page, () => Module.vesk.viewer().frame === 450, null, 30);
+  const watched = await against.page.evaluate(() => Module.vesk.race());
+  assert.deepEqual(watched.gains, [{split: 'wave 1', ...clearWave1, gainMs: 0}]);
+  assert.deepEqual([watched.ghost.x, watched.ghost.y], [GOLDEN[450].player.x, GOLDEN[450].player.y]);
+  assert.deepEqual(against.problems, []);
+  await against.page.close();
+
   // Refused before the first frame: a run the board does not hold, and a
   // best kept here that is practice (Race the best run), each in the words
   // of the page or the game; nothing is played nor recorded.
