@@ -75,6 +75,7 @@ const char* BoardOptions::help() {
            "       mossfalcon-board backup FILE [--database DB]\n"
            "       mossfalcon-board submit BOARD_URL FILE --name NAME [--key-file FILE]\n"
            "       mossfalcon-board daily BOARD_URL\n"
+           "       mossfalcon-board fetch BOARD_URL/api/runs/ID FILE\n"
            "       mossfalcon-board --help | --version\n"
            "\n"
            "A leaderboard of MOSS FALCON <ASCII> runs that keeps a time only when the game,\n"
@@ -96,6 +97,8 @@ const char* BoardOptions::help() {
            "              'Board: rank R of T with TIME' (and 'Daily DATE: rank R of T with\n"
            "              TIME' for a run on that day's board), or the board's refusal (status 1)\n"
            "  daily       print the date and seed of the challenge of the day at BOARD_URL\n"
+           "  fetch       write the run ID the board at BOARD_URL keeps to FILE (whole or\n"
+           "              not at all), or say why not (status 1)\n"
            "\n"
            "  --listen HOST:PORT  where to listen (127.0.0.1:8080; port 0: any free one);\n"
            "                      the first line printed is 'listening on http://HOST:PORT/'\n"
@@ -190,7 +193,8 @@ BoardOptions BoardOptions::parse(int argc, char** argv) {
                       (command == "rename" && count == 2) || (command == "submit" && count == 2) ||
                       (command == "pending" && count == 0) ||
                       (command == "approve" && count == 1) || (command == "reject" && count == 1) ||
-                      (command == "daily" && count == 1) || (command == "backup" && count == 1);
+                      (command == "daily" && count == 1) || (command == "backup" && count == 1) ||
+                      (command == "fetch" && count == 2);
     if (!fits) {
         throw std::invalid_argument(command.empty() ? "no command given"
                                                     : "wrong command or words: " + command);

@@ -9,7 +9,7 @@
 // The command line of mossfalcon-board: a command, its words and options.
 struct BoardOptions {
     // serve, reverify, list, remove, rename, pending, approve, reject, backup,
-    // submit, daily, help, version
+    // submit, daily, fetch, help, version
     std::string command;
     std::vector<std::string> words;
     std::string database = "mossfalcon-board.sqlite";

@@ -8,6 +8,7 @@
 #include "board/board_log.h"
 #include "board/board_options.h"
 #include "board/daily_challenge.h"
+#include "board/run_download.h"
 #include "board/run_submission.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     try {
         if (options.command == "daily") {
             return DailyChallenge{options.words[0]}.fetch(std::cout, std::cerr);
+        }
+        if (options.command == "fetch") {
+            return RunDownload{options.words[0], options.words[1]}.fetch(std::cerr);
         }
         if (options.command == "submit") {
             const RunSubmission submission{options.words[0], options.words[1], options.name,

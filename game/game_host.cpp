@@ -13,6 +13,7 @@
 #include "game/game_run.h"
 #include "game/outcome_writer.h"
 #include "game/race_overlay.h"
+#include "game/race_report.h"
 #include "game/run_options.h"
 #include "game/trace_writer.h"
 #include "game/viewer_host.h"
@@ -45,7 +46,8 @@ RunFiles applyRunOptions(const RunOptions& options) {
             files.trace = std::make_unique<TraceWriter>(options.traceFile, TRACE_VARIABLE, true);
         }
         if (!options.outcomesFile.empty()) {
-            files.outcomes = std::make_unique<OutcomeWriter>(options.outcomesFile, OUTCOMES_VARIABLE);
+            files.outcomes =
+                std::make_unique<OutcomeWriter>(options.outcomesFile, OUTCOMES_VARIABLE);
         }
         if (!options.recordFile.empty()) {
             Vesk_startRecording(options.recordFile, Vesk_getSeed(), RECORD_VARIABLE);
@@ -73,6 +75,7 @@ int runGame(int argc, char** argv) {
         const RunOptions options = readRunOptions();
         // Its run is played before this run's own input, seed and files start.
         const std::unique_ptr<RaceOverlay> race = RaceOverlay::start(options);
+        reportRace(race.get());
         RunFiles files = applyRunOptions(options);
         Vesk_init("MossFalcon@", 640, 480, fullScreen);
         registerSounds();

@@ -69,6 +69,8 @@ public:
     // While an end screen shows: the splits of the game that ended there.
     const std::vector<SplitTime>* endTable() const;
     const RacedGame& compared() const { return against; }
+    // The frame last followed.
+    uint32_t frame() const { return lastFrame; }
     // Every split reached so far, of every game, in order.
     const std::vector<SplitGain>& gains() const { return reached; }
 

@@ -32,7 +32,7 @@ function readBest() {
 function showBest() {
   var best = readBest();
   element('best').textContent = best ? best.time : 'No clear yet.';
-  element('watch-best').hidden = !best;
+  element('watch-best').hidden = element('race-best').hidden = !best;
 }
 
 // Every game ended since the last look; a faster clear played here
@@ -73,6 +73,8 @@ function showStatus() {
   element('practice-download').hidden = practice === null;
   if (Module.vesk.loadError()) {
     statusLine.textContent = 'Not played: ' + Module.vesk.loadError() + '.';
+  } else if (raceRefusal()) {
+    statusLine.textContent = 'Not raced: ' + raceRefusal();
   } else if (Module.vesk.ended()) {
     var end = lastLine ? 'The game has ended (' + lastLine + ').'
                        : 'The game has stopped on an error (see the console).';
@@ -93,6 +95,25 @@ function showStatus() {
     statusLine.textContent = (silent ? 'Click or press a key to turn the sound on. ' : '') + doing;
   }
   if (!Module.vesk.ended()) setTimeout(showStatus, 250);
+}
+
+// Why the race asked for does not run: the run was not loaded, or the game
+// refused it (its message, before its first frame); null otherwise.
+function raceRefusal() {
+  if (!/[?&]race=/.test(location.search)) return null;
+  if (Module.vesk.raceError()) return Module.vesk.raceError() + '.';
+  return Module.vesk.ended() && Module.vesk.lastTrace() === null ? lastLine : null;
+}
+
+// The race under way, said above the game once its run is loaded.
+function showRace() {
+  var raced = Module.vesk.raced();
+  if (!raced) return;
+  var run = raced.id === 'best' ? 'your best run' : 'run ' + raced.id + ' of the board';
+  element('race').textContent = Module.vesk.watching()
+      ? 'Watched against ' + run + ': its ship dim beside the one watched, the gain or loss at each split.'
+      : 'Racing ' + run + ': its ship dim beside yours, your gain or loss at each split.';
+  element('race').hidden = false;
 }
 
 // The viewer's buttons, from the game's own list of its controls, made
@@ -137,6 +158,11 @@ var Module = {
   },
   printErr: function(text) { console.warn(text); },
   setStatus: function(text) { if (text) statusLine.textContent = text; },
+  // The run ?race=best races (web/pre.js).
+  bestRun: function() {
+    var best = readBest();
+    return best ? best.run : null;
+  },
   onRuntimeInitialized: function() {
     var daily = Module.vesk.daily();
     if (daily || Module.vesk.dailyError()) {
@@ -144,8 +170,10 @@ var Module = {
           : 'No challenge of the day here (' + Module.vesk.dailyError() + '): a board serves one.';
       element('daily').hidden = false;
     }
+    showRace();
     canvas.focus();
-    element('play').hidden = Module.vesk.watched() === null && !Module.vesk.loadError();
+    element('play').hidden = Module.vesk.watched() === null && !Module.vesk.loadError() &&
+                             !/[?&]race=/.test(location.search);
     showStatus();
     if (Module.vesk.watching()) followViewer();
   },
@@ -220,6 +248,7 @@ element('copy-link').addEventListener('click', function() {
 element('watch').addEventListener('click', function() { element('watch-file').click(); });
 element('watch-file').addEventListener('change', function(event) { watchFile(event.target.files[0]); });
 element('watch-best').addEventListener('click', function() { watchRun(readBest().run); });
+element('race-best').addEventListener('click', function() { location.href = location.pathname + '?race=best'; });
 element('play').addEventListener('click', function() { location.href = location.pathname; });
 // Back or forward to another run (or to none) starts the page again.
 window.addEventListener('hashchange', function() { location.reload(); });

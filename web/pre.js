@@ -11,6 +11,10 @@
 //                       asked for first
 //   ?trace              keep the whole trace in the page (Module.vesk.trace()),
 //                       and how each traced frame slept (Module.vesk.slept())
+//   ?race=ID            MOSSFALCON_RACE: race the run ID of the board that
+//                       serves the page (../api/runs/ID), fetched first;
+//   ?race=best          the best run kept in this browser (Module.bestRun());
+//                       with a run to watch, it is watched against that run
 // A game played here is always recorded (MOSSFALCON_RECORD, /record.txt in
 // memory). A run given is watched with the viewer (MOSSFALCON_WATCH), which
 // rests on the run's last frame rather than ending; taken over, it is
@@ -55,6 +59,12 @@ Module.noAudioDecoding = true;
   // why there is none when it could not.
   var daily = null;
   var dailyError = null;
+  // The run raced, {id ('best' or the board's), run}, once loaded; why it
+  // could not be.
+  var raceParam = params.get('race');
+  var raced = null;
+  var raceError = null;
+  var RACE_DIR = '/race';
 
   function takeTraceLine(line) {
     if (keepTrace) {
@@ -169,6 +179,37 @@ Module.noAudioDecoding = true;
     });
   }
 
+  // The game reads the raced run from a file and refuses it in its own
+  // words; a run not fetched leaves no file, which the game refuses too.
+  function askRace() {
+    var best = raceParam === 'best';
+    if (!best && !/^\d{1,18}$/.test(raceParam)) {
+      raceError = 'no run to race: ?race= takes best or a run of the board';
+      ENV.MOSSFALCON_RACE = RACE_DIR + '/none.txt';
+      return;
+    }
+    var path = RACE_DIR + '/' + (best ? 'best.txt' : 'board-run-' + raceParam + '.txt');
+    ENV.MOSSFALCON_RACE = path;
+    FS.mkdirTree(RACE_DIR);
+    addRunDependency('vesk-race');
+    var text = best ? Promise.resolve(Module.bestRun ? Module.bestRun() : null).then(function(run) {
+      if (run === null) throw new Error('no best run is kept in this browser');
+      return run;
+    }) : fetch(new URL('../api/runs/' + raceParam, location.href), {cache: 'no-store'}).then(function(response) {
+      if (!response.ok) throw new Error('run ' + raceParam + ' of the board: HTTP ' + response.status);
+      return response.text();
+    });
+    text.then(function(run) {
+      raced = {id: raceParam, run: run};
+      FS.writeFile(path, run);
+    }).catch(function(error) {
+      raceError = error.message;
+      console.warn('no run to race: ' + raceError);
+    }).finally(function() {
+      removeRunDependency('vesk-race');
+    });
+  }
+
   // Each file on a device of its own, with a major number clear of
   // emscripten's devices (1, 5, 6, 64 up).
   function mountLines(path, minor, takeLine) {
@@ -183,7 +224,9 @@ Module.noAudioDecoding = true;
     ENV.MOSSFALCON_TRACE = TRACE_FILE;
     ENV.MOSSFALCON_OUTCOMES = OUTCOMES_FILE;
     if (params.has('seed')) ENV.MOSSFALCON_SEED = params.get('seed');
-    if (params.has('daily') && !watching) askDaily();
+    // A race is on its run's seed.
+    if (params.has('daily') && !watching && raceParam === null) askDaily();
+    if (raceParam !== null) askRace();
     if (!watching) {
       ENV.MOSSFALCON_RECORD = RECORD_FILE;
       return;
@@ -262,6 +305,15 @@ Module.noAudioDecoding = true;
     // seed}, or null, with why in dailyError().
     daily: function() { return daily; },
     dailyError: function() { return dailyError; },
+    // With ?race: the run raced, {id, run}, or null, with why in
+    // raceError(); and the race as the game follows it (game/race_report.h),
+    // or null before it starts or without one.
+    raced: function() { return raced; },
+    raceError: function() { return raceError; },
+    race: function() {
+      var state = exported('mossfalcon_race');
+      return state ? JSON.parse(UTF8ToString(state())) : null;
+    },
     // The run (watched or recorded) up to the end of game `index` (default
     // the last ended that is not practice), ready for the verifier; null
     // before any such game has ended. A practice game's run is its practice

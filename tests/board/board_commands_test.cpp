@@ -203,6 +203,7 @@ TEST(BoardCommandLine, SaysHowToUseItAndRefusesWhatItDoesNotKnow) {
                                                   {"serve", "--rate", "-1"},
                                                   {"submit", "http://127.0.0.1:1/", "run.txt"},
                                                   {"submit", "--name", "Ada"},
+                                                  {"fetch", "http://127.0.0.1:1/api/runs/1"},
                                                   {"dance"}}) {
         EXPECT_EQ(runBoardCommand(wrong).status, 2) << (wrong.empty() ? "" : wrong[0]);
     }

@@ -3,7 +3,8 @@
 # loopback port over a SQLite file: the rank printed in the board's words,
 # the name and its key remembered for that board (the key readable by the
 # player only), a refusal printed with a failing status, and nothing sent
-# or played on a usage error. The program is the stand-in, so that "nothing
+# or played on a usage error; --race of a run the board keeps, fetched
+# before anything is played. The program is the stand-in, so that "nothing
 # played" can be seen.
 #
 #   submit_test.sh PREFIX REPLAY_DIR
@@ -88,6 +89,33 @@ launch --submit "$scratch/another-clear.txt" --board "$url" --name ada
 [ $status -eq 1 ] || fail "a claimed name without its key: status $status: $(cat "$out")"
 warned 'Board: refused: the name "ada" is claimed: send its key'
 
+# A board's run raced: fetched by the board's client into that board's
+# folder, byte for byte, and raced from there as a file is. Ada's first
+# clear is the board's run 1.
+launch --race "${url}api/runs/1"
+[ $status -eq 0 ] || fail "racing the board's run 1: status $status: $(cat "$err")"
+fetched=("$boards"/*/run-1.txt)
+[ ${#fetched[@]} -eq 1 ] && cmp -s "${fetched[0]}" "$replays/clear-seed-7.txt" ||
+    fail "the board's run 1 as fetched: $(ls -laR "$boards")"
+reported "race=${fetched[0]}"
+
+# An answer larger than any run a board keeps (256 KiB) is refused, and
+# nothing of it written: a server on loopback that answers with one.
+mkdir -p "$scratch/huge/api/runs"
+head -c 300000 /dev/zero | tr '\0' 'x' >"$scratch/huge/api/runs/7"
+python3 -u -m http.server --bind 127.0.0.1 0 --directory "$scratch/huge" >"$scratch/huge.out" 2>&1 &
+huge_pid=$!
+trap 'kill "$board_pid" "$huge_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+huge=''
+for _ in $(seq 300); do
+    huge=$(sed -n 's|^Serving HTTP on 127\.0\.0\.1 port \([0-9]*\) .*|http://127.0.0.1:\1/|p' "$scratch/huge.out")
+    [ -n "$huge" ] && break
+    sleep 0.1
+done
+[ -n "$huge" ] || fail "the large answer's server did not start: $(cat "$scratch/huge.out")"
+refused "1|--race ${huge}api/runs/7|Fetch: ${huge}api/runs/7 is larger than any run a board keeps (256 KiB)"
+! ls "$boards"/*/run-7.txt* 2>/dev/null || fail "a part of the large answer was kept"
+
 # Nothing to send, nowhere to send it, or no board there.
 # status|arguments|message
 cases=(
@@ -98,9 +126,15 @@ cases=(
     "2|--daily http://127.0.0.1:1/|--daily needs --name NAME the first time for a board"
     "2|--daily $url --board $url|--daily names its board itself"
     "1|--daily http://127.0.0.1:1/ --name Cy|Daily: no answer from http://127.0.0.1:1/"
+    "1|--race ${url}api/runs/999|Fetch: refused: no run with this id (${url}api/runs/999)"
+    "1|--race http://127.0.0.1:1/api/runs/1|Fetch: no answer from http://127.0.0.1:1/api/runs/1"
+    "1|--race ${url}api/runs/one|Fetch: not a board's run: '${url}api/runs/one'"
+    "2|--race ${url}play/|--race takes a board's run as URL/api/runs/ID, not ${url}play/"
 )
 rm "$state/mossfalcon/best.txt"
 for row in "${cases[@]}"; do refused "$row"; done
+# A run not fetched leaves nothing behind.
+[ "$(ls "$boards"/*/ | grep -c '^run-')" -eq 1 ] || fail "runs left from refusals: $(ls -laR "$boards")"
 
 # Today's challenge: the game is started on the day's seed, and the clear it
 # records (the stand-in's: a clear of that seed, 00:53:233) is sent to the
@@ -115,4 +149,4 @@ Daily 2026-12-18: rank 1 of 1 with 00:53:233"
 [ "$(cat "$out")" = "$expected" ] || fail "the daily: $(cat "$out") $(cat "$err")"
 recorded=("$state"/mossfalcon/runs/run-*.txt)
 grep -qx 'seed 1886245954' "${recorded[0]}" || fail "the daily's run file: $(head -3 "${recorded[0]}")"
-echo "submitted, ranked, remembered and refused as the board said; today's challenge played and sent"
+echo "submitted, ranked, remembered and refused as the board said; a board's run raced; today's challenge played and sent"

@@ -120,9 +120,10 @@ function steer(frame) {
   return null;
 }
 
-// Plays from the title until the game writes an outcome or the time runs
-// out; the number of presses.
-async function playToEnd(page, seconds) {
+// Plays from the title until the game writes an outcome, `done` (a
+// function run in the page at each new frame) holds, or the time runs out;
+// the number of presses.
+async function playToEnd(page, seconds, done = null) {
   let held = null;
   let changedAt = -NEVER;  // the frame the key went down or up
   let seen = -1;
@@ -137,6 +138,7 @@ async function playToEnd(page, seconds) {
       continue;
     }
     seen = frame.frame;
+    if (done && await page.evaluate(done)) break;
     if (held) {
       if (frame.frame >= changedAt + HOLD) {
         await page.keyboard.up(held);
