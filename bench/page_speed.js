@@ -8,7 +8,7 @@
 // the start of loading to the first frame. With "trace", prints instead the
 // events of a Chromium performance trace of the game page at 1x, summed by
 // name over the frames of TRACE_SECONDS. Environment: WINDOW_SECONDS
-// (default 8), TRACE_SECONDS (5), NODE_PATH (where playwright-core is).
+// (default 8), TRACE_SECONDS (5), TRACE_RATE (the trace's CPU slowdown, 1), NODE_PATH (where playwright-core is).
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -18,8 +18,11 @@ const {chromium} = require('playwright-core');
 
 const [SITE, FLOOR] = process.argv.slice(2, 4).map((dir) => path.resolve(dir));
 const TRACING = process.argv[4] === 'trace';
+// node bench/page_speed.js SITE FLOOR_DIR trace floor: the floor page's trace instead.
+const TRACED = process.argv[5] === 'floor' ? 'floor/' : null;
 const WINDOW_SECONDS = Number(process.env.WINDOW_SECONDS || 8);
 const TRACE_SECONDS = Number(process.env.TRACE_SECONDS || 5);
+const TRACE_RATE = Number(process.env.TRACE_RATE || 1);
 // After the first frame, before counting: the replay's first seconds and
 // the browser's compiling settle.
 const WARMUP_SECONDS = 2;
@@ -155,7 +158,7 @@ function selfTimes(events) {
 async function trace(base) {
   const {context, profile} = await launch();
   try {
-    const {page, client} = await openPage(context, base, GAME, 1);
+    const {page, client} = await openPage(context, base, TRACED || GAME, TRACE_RATE);
     const categories = ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline',
                         'v8.execute', 'blink', 'gpu', 'cc', 'viz', 'renderer.scheduler'];
     await client.send('Tracing.start', {transferMode: 'ReturnAsStream', traceConfig: {includedCategories: categories}});
@@ -191,7 +194,7 @@ async function main() {
       const sums = selfTimes(events);
       const perThread = new Map();
       for (const sum of sums) perThread.set(sum.thread, (perThread.get(sum.thread) || 0) + sum.self);
-      console.log(`${frames} frames of the game page traced at 1x.\n`);
+      console.log(`${frames} frames of the ${TRACED ? 'floor' : 'game'} page traced at ${TRACE_RATE}x.\n`);
       console.log('| thread (all of that name, in every process) | busy ms a frame |\n|---|---|');
       [...perThread].sort((a, b) => b[1] - a[1]).slice(0, 6).forEach(([thread, self]) => {
         console.log(`| ${thread} | ${ms(self / 1000 / frames)} |`);
