@@ -133,18 +133,27 @@ function buildViewer() {
   viewerBuilt = true;
 }
 
+// The panel is written only when what it shows has changed: each write lays
+// the page out again, which on a slow phone costs more than the game's frame.
+var panelShows = null;
+
 function followViewer() {
   var shown = Module.vesk.viewer();
   if (shown && !viewerBuilt) buildViewer();
-  element('viewer').hidden = !shown;
-  if (shown) {
-    var scrubber = element('scrubber');
-    scrubber.max = shown.last;
-    // Left where the player put it until the game has carried out the seek.
-    if (Date.now() - scrubbedAt > 300) scrubber.value = shown.frame;
-    var text = 'frame ' + shown.frame + ' of ' + shown.last + (shown.paused ? ', paused' : '');
-    scrubber.setAttribute('aria-valuetext', text);
-    element('frame-shown').textContent = text;
+  // Left where the player put it until the game has carried out the seek.
+  var scrubbing = Date.now() - scrubbedAt <= 300;
+  var text = shown ? 'frame ' + shown.frame + ' of ' + shown.last + (shown.paused ? ', paused' : '') : '';
+  var shows = shown ? text + (scrubbing ? ' (scrubbing)' : '') : null;
+  if (shows !== panelShows) {
+    panelShows = shows;
+    element('viewer').hidden = !shown;
+    if (shown) {
+      var scrubber = element('scrubber');
+      scrubber.max = shown.last;
+      if (!scrubbing) scrubber.value = shown.frame;
+      scrubber.setAttribute('aria-valuetext', text);
+      element('frame-shown').textContent = text;
+    }
   }
   if (!Module.vesk.ended()) requestAnimationFrame(followViewer);
 }

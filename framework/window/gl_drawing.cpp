@@ -1,9 +1,6 @@
 #include "framework/window/gl_drawing.h"
 
 #include <GL/gl.h>
-#ifdef __EMSCRIPTEN__
-#include "framework/web/web_gl.h"
-#endif
 
 #include <cmath>
 #include <cstdarg>
@@ -71,8 +68,8 @@ void drawBox(int x, int y, int w, int h, int lineWidth, float angle, uint8_t r, 
     glPopMatrix();
 }
 
-void drawLine(float x1, float y1, float x2, float y2, int width, uint8_t r, uint8_t g,
-              uint8_t b, uint8_t a) {
+void drawLine(float x1, float y1, float x2, float y2, int width, uint8_t r, uint8_t g, uint8_t b,
+              uint8_t a) {
     if (width < 1) return;
     glDisable(GL_TEXTURE_2D);
     glPushMatrix();
@@ -85,8 +82,8 @@ void drawLine(float x1, float y1, float x2, float y2, int width, uint8_t r, uint
     glPopMatrix();
 }
 
-void drawString(const char* characters, unsigned length, float x, float y, float scale,
-                uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+void drawString(const char* characters, unsigned length, float x, float y, float scale, uint8_t r,
+                uint8_t g, uint8_t b, uint8_t a) {
     const std::string_view text(characters, length);
     fontTexture->bind();
     glColor4ub(r, g, b, a);

@@ -24,6 +24,7 @@ public:
     virtual SDL_Surface* loadBmp(const std::string& fileName);
     virtual void bind();
 
+    uint32_t getId() const { return textureId; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
 

@@ -47,7 +47,9 @@ void Vesk_init(const char* caption, int width, int height, bool fullScreen) {
     if (!videoSurface) throw VeskError("Vesk_init: Couldn't set video mode");
     if (fullScreen) Vesk_toggleCursor();
 
-    glOrtho(0, width, height, 0, -1, 1);
+#ifndef __EMSCRIPTEN__
+    glOrtho(0, width, height, 0, -1, 1);  // WebGL's drawing sets its own (web_drawing.cpp)
+#endif
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 0);
 

@@ -168,8 +168,11 @@ describe('the browser version', {concurrency: true}, () => {
 
     // The scrubber to shortly before the boss dies; from there the run plays
     // at 1x to its clear, every frame as natively, and rests on its last frame.
+    // The seek starts the boss's music again, which the browser decodes
+    // first (a second and a half on a busy machine): 150 frames, 2.4 s at
+    // full pace, leave it playing before its fade begins.
     const bossDies = GOLDEN.findLast((frame) => frame.state === STATES.PLAY).frame;
-    const sought = bossDies - 40;
+    const sought = bossDies - 150;
     await page.locator('#scrubber').fill(String(sought));
     assert.equal(await outcomesShown(page, 30), expected.trim());
     assert.deepEqual(await pageOutcomes(page), verifyJson(clearFile),
