@@ -12,6 +12,16 @@ namespace {
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// A moment (milliseconds since 1970) written in UTC by strftime's `pattern`.
+std::string utc(int64_t ms, const char* pattern) {
+    const std::time_t seconds = static_cast<std::time_t>(floorDiv(ms, 1000));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, pattern, &utc);
+    return text;
+}
+
 }  // namespace
 
 uint32_t DailySeed::seedOf(const std::string& date) const {
@@ -44,14 +54,7 @@ std::optional<std::string> DailySeed::missedDay(uint32_t seed, int64_t ms) const
 
 std::string DailySeed::makeSecret() { return BoardKey::make() + BoardKey::make(); }
 
-std::string DailySeed::dateOf(int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(floorDiv(ms, 1000));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-    return text;
-}
+std::string DailySeed::dateOf(int64_t ms) { return utc(ms, "%Y-%m-%d"); }
 
 std::optional<int64_t> DailySeed::startOf(const std::string& date) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
@@ -68,11 +71,4 @@ std::optional<int64_t> DailySeed::startOf(const std::string& date) {
     return static_cast<int64_t>(seconds) * 1000;
 }
 
-std::string DailySeed::isoSecond(int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(floorDiv(ms, 1000));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
+std::string DailySeed::isoSecond(int64_t ms) { return utc(ms, "%Y-%m-%dT%H:%M:%SZ"); }

@@ -42,18 +42,22 @@ bool RawConnection::closedByPeer() {
     return recv(handle, &byte, 1, MSG_PEEK) <= 0;
 }
 
+bool RawConnection::receiveSome(std::chrono::steady_clock::time_point until, std::string& into) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd wait{handle, POLLIN, 0};
+    if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    into.append(buffer, static_cast<size_t>(got));
+    return true;
+}
+
 std::string RawConnection::receiveAll(std::chrono::milliseconds limit) {
     std::string received;
     const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        pollfd wait{handle, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[4096];
-        const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        received.append(buffer, static_cast<size_t>(got));
+    while (receiveSome(until, received)) {
     }
     return received;
 }
@@ -74,14 +78,7 @@ std::string RawConnection::receiveAnswer(std::chrono::milliseconds limit) {
                 return answer;
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        pollfd wait{handle, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[4096];
-        const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        pending.append(buffer, static_cast<size_t>(got));
+        if (!receiveSome(until, pending)) break;
     }
     return std::exchange(pending, "");
 }

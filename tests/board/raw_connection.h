@@ -24,6 +24,10 @@ public:
     std::string receiveAnswer(std::chrono::milliseconds limit);
 
 private:
+    // Appends what one read gets before `until`; false once nothing more
+    // comes in time or the board has closed.
+    bool receiveSome(std::chrono::steady_clock::time_point until, std::string& into);
+
     int handle = -1;
     std::string pending;  // read past the last answer
 };
