@@ -23,23 +23,23 @@ TEST(RateLimit, LetsACountThroughPerWindowAndSaysTheWaitToTheSecond) {
     RateLimit limit(3);
     const RateLimit::Clock::time_point start{};
     const std::vector<Attempt> attempts = {
-        {milliseconds(0), "10.0.0.1", 0},
-        {milliseconds(0), "10.0.0.1", 0},
-        {milliseconds(0), "10.0.0.1", 0},
-        {milliseconds(0), "10.0.0.1", 20},     // empty: a whole token is 20 s away
-        {milliseconds(0), "10.0.0.2", 0},      // another address has its own bucket
-        {milliseconds(5000), "10.0.0.1", 15},  // a quarter token back
-        {milliseconds(19999), "10.0.0.1", 1},  // not yet a whole one
-        {milliseconds(20000), "10.0.0.1", 0},  // one back, and taken
-        {milliseconds(20000), "10.0.0.1", 20},
-        {milliseconds(80000), "10.0.0.1", 0},  // a minute on: full again, 3 in all
-        {milliseconds(80000), "10.0.0.1", 0},
-        {milliseconds(80000), "10.0.0.1", 0},
-        {milliseconds(80000), "10.0.0.1", 20},
-        {milliseconds(600000), "10.0.0.1", 0},  // a long pause fills no more than 3
-        {milliseconds(600000), "10.0.0.1", 0},
-        {milliseconds(600000), "10.0.0.1", 0},
-        {milliseconds(600000), "10.0.0.1", 20},
+        {milliseconds(0), "127.0.0.2", 0},
+        {milliseconds(0), "127.0.0.2", 0},
+        {milliseconds(0), "127.0.0.2", 0},
+        {milliseconds(0), "127.0.0.2", 20},     // empty: a whole token is 20 s away
+        {milliseconds(0), "127.0.0.3", 0},      // another address has its own bucket
+        {milliseconds(5000), "127.0.0.2", 15},  // a quarter token back
+        {milliseconds(19999), "127.0.0.2", 1},  // not yet a whole one
+        {milliseconds(20000), "127.0.0.2", 0},  // one back, and taken
+        {milliseconds(20000), "127.0.0.2", 20},
+        {milliseconds(80000), "127.0.0.2", 0},  // a minute on: full again, 3 in all
+        {milliseconds(80000), "127.0.0.2", 0},
+        {milliseconds(80000), "127.0.0.2", 0},
+        {milliseconds(80000), "127.0.0.2", 20},
+        {milliseconds(600000), "127.0.0.2", 0},  // a long pause fills no more than 3
+        {milliseconds(600000), "127.0.0.2", 0},
+        {milliseconds(600000), "127.0.0.2", 0},
+        {milliseconds(600000), "127.0.0.2", 20},
     };
     for (const Attempt& attempt : attempts) {
         EXPECT_EQ(limit.secondsToWait(attempt.address, start + attempt.at), attempt.wait)
@@ -49,7 +49,7 @@ TEST(RateLimit, LetsACountThroughPerWindowAndSaysTheWaitToTheSecond) {
 
 TEST(RateLimit, ZeroMeansNoLimit) {
     RateLimit limit(0);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(limit.secondsToWait("10.0.0.1"), 0);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(limit.secondsToWait("127.0.0.2"), 0);
 }
 
 }  // namespace
