@@ -104,13 +104,13 @@ std::string bestParts(const std::vector<StoredRun>& runs) {
     for (const StoredRun& run : runs) {
         if (!run.review.empty()) continue;
         int before = 0;
-        for (const auto& [name, frames] : splitsOf(run)) {
-            const int part = frames - before;
-            before = frames;
+        for (const auto& split : splitsOf(run)) {
+            const int part = split.second - before;
+            before = split.second;
             auto kept = std::find_if(best.begin(), best.end(),
-                                     [&](const auto& known) { return known.first == name; });
+                                     [&](const auto& known) { return known.first == split.first; });
             if (kept == best.end()) {
-                best.emplace_back(name, part);
+                best.emplace_back(split.first, part);
             } else if (part < kept->second) {
                 kept->second = part;
             }
