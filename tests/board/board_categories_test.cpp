@@ -66,7 +66,7 @@ TEST_P(BoardCategoriesTest, TheCommittedClearIsOnOpenAndItsSeedsBoard) {
     const Answer kept = post(*board, submission("Ada", readFile(repositoryFile(CLEAR))));
     ASSERT_EQ(kept.status, 201) << kept.text;
     EXPECT_EQ(kept.body["status"], "on the board");
-    EXPECT_EQ(kept.body["categories"], json({category("seed-7", 1), category("open", 1)}));
+    EXPECT_EQ(kept.body["categories"], json::array({category("seed-7", 1), category("open", 1)}));
     EXPECT_FALSE(kept.body.contains("missed"));
     EXPECT_EQ(post(*board, submission("Ada", readFile(repositoryFile(CLEAR)))).status, 200);
 
@@ -100,7 +100,7 @@ TEST_P(BoardCategoriesTest, ARunMadeByAToolIsOnAssistedOnly) {
     auto board = serve(database(), "2026-12-18T12:00:00Z", {"--seed-board", "7"});
     const Answer kept = post(*board, submission("Bot", assistedClear()));
     ASSERT_EQ(kept.status, 201) << kept.text;
-    EXPECT_EQ(kept.body["categories"], json({category("assisted", 1)}));
+    EXPECT_EQ(kept.body["categories"], json::array({category("assisted", 1)}));
     EXPECT_EQ(get(*board, "/api/board")["total"], 0);
     EXPECT_EQ(get(*board, "/api/board?category=seed-7")["total"], 0);
     EXPECT_EQ(get(*board, "/api/board?category=assisted")["entries"][0]["name"], "Bot");
@@ -120,7 +120,7 @@ TEST_P(BoardCategoriesTest, TheTopPlacesWaitForTheKeepers) {
     const Answer held = post(*board, submission("Ada", readFile(repositoryFile(CLEAR))));
     ASSERT_EQ(held.status, 202) << held.text;
     EXPECT_EQ(held.body["status"], "pending");
-    EXPECT_EQ(held.body["categories"], json({category("open", 1)}));
+    EXPECT_EQ(held.body["categories"], json::array({category("open", 1)}));
     const std::string ada = std::to_string(held.body["id"].get<int64_t>());
     EXPECT_EQ(get(*board, "/api/board")["total"], 0) << "on no public board while it waits";
     EXPECT_EQ(fetch(*board, "/api/runs/" + ada + "/status").body["status"], "pending");
@@ -194,7 +194,7 @@ TEST_P(BoardCategoriesTest, ARunOnTheDaysSeedCountsForThatDayWithinItsGrace) {
             EXPECT_FALSE(kept.body.contains("missed")) << arrival.when;
             const json day = get(*board, "/api/board?category=daily&date=2026-12-18");
             EXPECT_EQ(day["total"], 1) << arrival.when;
-            EXPECT_EQ(get(*board, "/api/categories")["days"], json({"2026-12-18"}));
+            EXPECT_EQ(get(*board, "/api/categories")["days"], json::array({"2026-12-18"}));
         } else {
             EXPECT_EQ(kept.body["missed"],
                       json({{"date", arrival.missed}, {"graceEnded", "2026-12-19T00:30:00Z"}}))
